@@ -74,6 +74,7 @@ struct BusyTerminal final : Terminal::ForegroundPollPane {
     }
     double lastOutputAt() const override { return 0; }
     double lastUserInputAt() const override { return 0; }
+    double lastInterruptAt() const override { return 0; }
     double lastSilentAt() const override { return silent; }
     void setLastSilentAt(double seconds) override { silent = seconds; }
     void setPrefersArrowCursor(bool) override { }

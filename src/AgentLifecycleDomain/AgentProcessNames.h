@@ -5,7 +5,8 @@
 
 namespace AgentLifecycleDomain {
 
-// The executable names that mark a process as a coding agent, lower-case, compared exactly.
+// The executable names that mark a process as a coding agent, lower-case, compared exactly: those
+// of the agents table known by their process.
 struct AgentProcessNames {
     AgentProcessNames() = delete;
     static const QSet<QString>& all();

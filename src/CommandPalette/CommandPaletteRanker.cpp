@@ -47,8 +47,11 @@ std::optional<CommandPaletteItemList> CommandPaletteRanker::rank(const CommandPa
     const std::atomic<bool>& cancelled, QThreadPool* pool)
 {
     const CommandPaletteRankingService::Needle needle(query.text);
+    // In the order the rows are drawn, each section's together, so that the selection moves, and
+    // Return runs, as the screen shows them.
+    const auto drawn = [&prepared](CommandPaletteItemList ranked) { return prepared.hasSections() ? ranked.groupedBySection() : ranked; };
     if (needle.isEmpty())
-        return CommandPaletteRankingService::filtered(prepared, query.mode);
+        return drawn(CommandPaletteRankingService::filtered(prepared, query.mode));
     if (!pool)
         pool = QThreadPool::globalInstance();
     const qsizetype count = qsizetype(prepared.entries().size());
@@ -66,7 +69,7 @@ std::optional<CommandPaletteItemList> CommandPaletteRanker::rank(const CommandPa
         if (!ok)
             return std::nullopt;
     }
-    return CommandPaletteRankingService::ordered(prepared, stretches);
+    return drawn(CommandPaletteRankingService::ordered(prepared, stretches));
 }
 
 CommandPalettePreparedItems CommandPaletteRanker::prepare(const CommandPalettePreparedItems& base, QList<CommandPaletteItem> added,

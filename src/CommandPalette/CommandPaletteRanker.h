@@ -25,7 +25,9 @@ class CommandPaletteRanker {
 public:
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
-    // On the calling thread, with the pool's idle threads helping; none once cancelled.
+    // On the calling thread, with the pool's idle threads helping; none once cancelled. The ranked
+    // entries come grouped by section, in the order of each section's best entry, ranked within
+    // it: the order their rows are drawn in.
     static std::optional<CommandPaletteItemList> rank(const CommandPalettePreparedItems& prepared, const CommandPaletteQuery& query,
         const std::atomic<bool>& cancelled, QThreadPool* pool = nullptr);
 

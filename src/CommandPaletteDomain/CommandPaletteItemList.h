@@ -76,6 +76,11 @@ public:
 
     QList<CommandPaletteItem> toList() const;
 
+    // The entries as the list shows them: each section's entries together, the sections in the
+    // order of their first entry, entries in their own order within a section (an empty section and
+    // none are one). The same list when that is its order already, which is checked without a copy.
+    CommandPaletteItemList groupedBySection() const;
+
     // Both are copies of one list: equal without looking at an entry.
     bool sharesStorageWith(const CommandPaletteItemList& other) const
     {

@@ -266,6 +266,8 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
 {
     CommandPalettePreparedItems result;
     const qint32 first = qint32(items_.size());
+    result.hasSections_ = hasSections_
+        || std::any_of(added.cbegin(), added.cend(), [](const CommandPaletteItem& item) { return item.section && !item.section->isEmpty(); });
     // The first answer is shared, not copied.
     if (items_.isEmpty()) {
         result.items_ = std::move(added);

@@ -60,6 +60,8 @@ public:
     // In the order they were given.
     const QList<CommandPaletteItem>& items() const { return items_; }
     qsizetype size() const { return items_.size(); }
+    // Some entry names a section: a ranking then groups its entries by section.
+    bool hasSections() const { return hasSections_; }
     // By title in a file browser's order, equal titles in the order given. The texts of one
     // answer's entries follow each other in its batch in this order, so that a ranking reads
     // memory front to back.
@@ -95,6 +97,7 @@ private:
     static int compareTitles(const TitleKey& a, const TitleKey& b, const QString& titleA, const QString& titleB);
 
     QList<CommandPaletteItem> items_;
+    bool hasSections_ = false;
     std::shared_ptr<const std::vector<std::shared_ptr<const Batch>>> batches_ = std::make_shared<std::vector<std::shared_ptr<const Batch>>>();
     std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
     std::shared_ptr<const TitleKeys> titleKeys_ = std::make_shared<TitleKeys>();

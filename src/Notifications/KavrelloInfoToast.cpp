@@ -56,6 +56,8 @@ KavrelloInfoToast::KavrelloInfoToast(const QString& iconName, const QColor& tint
     : KavrelloToastCard(parent)
     , iconName_(iconName)
     , tint_(tint)
+    , title_(title)
+    , detail_(detail)
     , onTap_(std::move(onTap))
     , onClose_(std::move(onClose))
 {

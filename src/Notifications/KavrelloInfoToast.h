@@ -31,6 +31,9 @@ public:
     QToolButton* closeButton() const { return close_; }
     const QString& iconName() const { return iconName_; }
     const QColor& tint() const { return tint_; }
+    // The texts as given, before any cut to the width.
+    const QString& title() const { return title_; }
+    const QString& detail() const { return detail_; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -38,6 +41,8 @@ protected:
 private:
     QString iconName_;
     QColor tint_;
+    QString title_;
+    QString detail_;
     std::function<void()> onTap_;
     std::function<void()> onClose_;
     QToolButton* close_ = nullptr;

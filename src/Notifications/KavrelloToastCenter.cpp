@@ -64,33 +64,48 @@ bool KavrelloToastCenter::applicationActive() const
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void KavrelloToastCenter::startNotifyLifetime()
+void KavrelloToastCenter::startNotifyLifetime(Notice& notice)
 {
-    notifyDismissTask_.reset();
-    if (!notifyPanel_)
-        return;
+    notice.dismissTask.reset();
     if (!applicationActive()) {
         followApplicationState();
         return;
     }
     QPointer<KavrelloToastCenter> self(this);
-    notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
+    notice.dismissTask = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self, panel = notice.panel] {
         if (self)
-            self->dismissNotify();
+            self->removeNotice(panel);
     });
 }
 
 void KavrelloToastCenter::applicationBecameActive()
 {
-    if (notifyPanel_ && !notifyDismissTask_)
-        startNotifyLifetime();
+    for (Notice& notice : notices_) {
+        if (!notice.dismissTask)
+            startNotifyLifetime(notice);
+    }
 }
 
 KavrelloToastCenter::~KavrelloToastCenter()
 {
-    notifyDismissTask_.reset();
     delete panel_.data();
-    delete notifyPanel_.data();
+    for (Notice& notice : notices_) {
+        notice.dismissTask.reset();
+        delete notice.panel.data();
+    }
+}
+
+QWidget* KavrelloToastCenter::notifyPanel() const
+{
+    return notices_.empty() ? nullptr : notices_.back().panel.data();
+}
+
+QList<QWidget*> KavrelloToastCenter::notifyPanels() const
+{
+    QList<QWidget*> panels;
+    for (const Notice& notice : notices_)
+        panels.append(notice.panel.data());
+    return panels;
 }
 
 QWidget* KavrelloToastCenter::chooseWindow() const
@@ -134,27 +149,66 @@ QWidget* KavrelloToastCenter::makePanel(QWidget* window, KavrelloToastCard* toas
     return panel;
 }
 
-void KavrelloToastCenter::place(QWidget* panel, QWidget* window, int lift) const
+int KavrelloToastCenter::stackBottom(QWidget* window, int width, int height) const
 {
     const QRect frame = window->frameGeometry();
-    const QSize size = panel->size();
-    const int x = frame.right() + 1 - size.width() - edgeInset;
+    const int x = frame.right() + 1 - width - edgeInset;
     int bottom = frame.bottom() + 1 - edgeInset;
-    // The toast and whatever it stands on rise above each area they would cover.
+    // The toasts and whatever they stand on rise above each area they would cover.
     const QList<QRect> clear = keepClear ? keepClear(window) : QList<QRect> {};
     for (qsizetype round = 0; round < clear.size(); ++round) {
-        const QRect stack(x, bottom - lift - size.height(), size.width(), lift + size.height());
+        const QRect stack(x, bottom - height, width, height);
         const auto hit = std::find_if(clear.begin(), clear.end(), [&](const QRect& area) { return area.intersects(stack); });
         if (hit == clear.end())
             break;
         bottom = hit->top();
     }
-    panel->move(x, bottom - lift - size.height());
+    return bottom;
+}
+
+void KavrelloToastCenter::place(QWidget* panel, QWidget* window, int lift) const
+{
+    const QRect frame = window->frameGeometry();
+    const QSize size = panel->size();
+    const int bottom = stackBottom(window, size.width(), lift + size.height());
+    panel->move(frame.right() + 1 - size.width() - edgeInset, bottom - lift - size.height());
+}
+
+void KavrelloToastCenter::stackNotices()
+{
+    // Each window's toasts, oldest at the bottom; a window closed under its toasts took them along.
+    std::erase_if(notices_, [](const Notice& notice) { return !notice.panel; });
+    QList<QWidget*> windows;
+    for (const Notice& notice : notices_) {
+        if (QWidget* window = notice.panel->parentWidget(); window && !windows.contains(window))
+            windows.append(window);
+    }
+    for (QWidget* window : windows) {
+        const int base = panel_ && panel_->parentWidget() == window ? panel_->height() + stackGap : 0;
+        int height = base - stackGap;
+        int width = 0;
+        for (const Notice& notice : notices_) {
+            if (notice.panel->parentWidget() != window)
+                continue;
+            height += stackGap + notice.panel->height();
+            width = std::max(width, notice.panel->width());
+        }
+        const QRect frame = window->frameGeometry();
+        const int bottom = stackBottom(window, width, height);
+        int lift = base;
+        for (const Notice& notice : notices_) {
+            if (notice.panel->parentWidget() != window)
+                continue;
+            const QSize size = notice.panel->size();
+            notice.panel->move(frame.right() + 1 - size.width() - edgeInset, bottom - lift - size.height());
+            lift += size.height() + stackGap;
+        }
+    }
 }
 
 int KavrelloToastCenter::visibleToastCount() const
 {
-    return (panel_ ? 1 : 0) + (notifyPanel_ ? 1 : 0);
+    return (panel_ ? 1 : 0) + int(notices_.size());
 }
 
 void KavrelloToastCenter::reportToastState(const std::optional<QString>& lastToast)
@@ -168,31 +222,62 @@ void KavrelloToastCenter::reportToastState(const std::optional<QString>& lastToa
 void KavrelloToastCenter::notify(const QString& title, const QString& detail, const QString& icon, const QColor& tint,
     std::function<void()> onTap, KavrelloInfoToast::Detail detailStyle)
 {
-    dismissNotify();
+    // The toast shown to the user goes for the new one; those that waited for the user stay until
+    // their own time is up. Away, every toast waits, the oldest making room beyond the limit.
+    const bool away = !applicationActive();
+    std::vector<QPointer<QWidget>> going;
+    qsizetype kept = 0;
+    for (const Notice& notice : notices_) {
+        if (!notice.held && !away)
+            going.push_back(notice.panel);
+        else if (notice.held)
+            ++kept;
+    }
+    for (auto it = notices_.begin(); away && kept >= maximumHeldToasts && it != notices_.end(); ++it) {
+        if (it->held) {
+            going.push_back(it->panel);
+            --kept;
+        }
+    }
+    for (const QPointer<QWidget>& panel : going)
+        removeNotice(panel);
     QWidget* window = chooseWindow();
     if (!window)
         return;
     QPointer<KavrelloToastCenter> self(this);
+    const auto panelOf = std::make_shared<QPointer<QWidget>>();
     auto* toast = new KavrelloInfoToast(icon, tint, title, detail,
-        [self, onTap = std::move(onTap)] {
+        [self, panelOf, onTap = std::move(onTap)] {
             if (!self)
                 return;
-            self->dismissNotify();
+            self->removeNotice(*panelOf);
             if (onTap)
                 onTap();
         },
-        [self] {
+        [self, panelOf] {
             if (self)
-                self->dismissNotify();
+                self->removeNotice(*panelOf);
         },
         detailStyle);
     QWidget* panel = makePanel(window, toast, false);
-    const int lift = panel_ ? panel_->height() + stackGap : 0;
-    place(panel, window, lift);
+    *panelOf = panel;
+    notices_.push_back({ panel, nullptr, away });
+    stackNotices();
     panel->show();
-    notifyPanel_ = panel;
     reportToastState(QStringLiteral("commandFinished:") + title);
-    startNotifyLifetime();
+    startNotifyLifetime(notices_.back());
+}
+
+void KavrelloToastCenter::removeNotice(QWidget* panel)
+{
+    const auto found = std::find_if(notices_.begin(), notices_.end(), [&](const Notice& notice) { return notice.panel == panel; });
+    if (found == notices_.end() || !panel)
+        return;
+    notices_.erase(found);
+    panel->hide();
+    panel->deleteLater();
+    stackNotices();
+    reportToastState(std::nullopt);
 }
 
 void KavrelloToastCenter::showConfirmation(const QString& icon, const QColor& tint, const QString& title,
@@ -240,13 +325,17 @@ void KavrelloToastCenter::confirmPaste(int lineCount, std::function<void()> onCo
 
 void KavrelloToastCenter::dismissNotify()
 {
-    notifyDismissTask_.reset();
-    if (!notifyPanel_)
+    if (notices_.empty())
         return;
-    QWidget* panel = notifyPanel_;
-    notifyPanel_ = nullptr;
-    panel->hide();
-    panel->deleteLater();
+    std::vector<Notice> going = std::move(notices_);
+    notices_.clear();
+    for (Notice& notice : going) {
+        notice.dismissTask.reset();
+        if (notice.panel) {
+            notice.panel->hide();
+            notice.panel->deleteLater();
+        }
+    }
     reportToastState(std::nullopt);
 }
 

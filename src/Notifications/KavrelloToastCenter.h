@@ -14,17 +14,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Notifications {
 
 class KavrelloConfirmationToast;
 class KavrelloToastCard;
 
-// The in-window toasts: one info toast that goes by itself after 6 s ("Command finished", "Agent
+// The in-window toasts: info toasts that go by themselves after 6 s ("Command finished", "Agent
 // finished"), and one confirmation (a deletion, a multi-line paste) answered with the mouse or the
 // keyboard. Each is a frameless child window of the active window, in its bottom-right corner, 18 pt
-// in from the edges; an info toast raised while a confirmation is up sits 6 pt above it, and one
-// raised while the application is in the background stays until the user is back. The actions
+// in from the edges; info toasts stand 6 pt above a confirmation and above each other, the newest
+// on top. While the user is there a new info toast replaces the one shown before it; those raised
+// while the application is in the background are each kept, in order, until the user is back,
+// and go 6 s after (at most `maximumHeldToasts` of them: the oldest make room). The actions
 // callers pass run after their toast has gone. Main thread only.
 class KavrelloToastCenter : public QObject {
     Q_OBJECT
@@ -32,6 +35,7 @@ public:
     static constexpr double notifyLifetimeSeconds = 6;
     static constexpr int edgeInset = 18;
     static constexpr int stackGap = 6;
+    static constexpr int maximumHeldToasts = 8;
 
     // The application's centre, made on first use.
     static KavrelloToastCenter& shared();
@@ -50,6 +54,7 @@ public:
         KavrelloInfoToast::Detail detailStyle = KavrelloInfoToast::Detail::oneLine);
     void confirmDelete(const QString& title, std::function<void()> onConfirm);
     void confirmPaste(int lineCount, std::function<void()> onConfirm);
+    // Removes every info toast.
     void dismissNotify();
     void dismissConfirmation();
     // Publishes the last toast (when given) and the number of toasts on screen.
@@ -68,21 +73,38 @@ public:
     // The application came to the front (Qt's state change calls it).
     void applicationBecameActive();
 
-    QWidget* notifyPanel() const { return notifyPanel_; }
-    // The info toast's 6 s are running (not while it waits for the user).
-    bool notifyLifetimeRunning() const { return notifyDismissTask_ != nullptr; }
+    // The newest info toast; none when none is shown.
+    QWidget* notifyPanel() const;
+    // Every info toast shown, the oldest first.
+    QList<QWidget*> notifyPanels() const;
+    // The newest info toast's 6 s are running (not while it waits for the user).
+    bool notifyLifetimeRunning() const { return !notices_.empty() && notices_.back().dismissTask != nullptr; }
     QWidget* confirmationPanel() const { return panel_; }
     int visibleToastCount() const;
     const QString& lastToast() const { return lastToast_; }
 
 private:
+    // One info toast on screen.
+    struct Notice {
+        QPointer<QWidget> panel;
+        // Its 6 s, running once the user is there.
+        std::unique_ptr<Marrowick::MainLoopScheduler::Task> dismissTask;
+        // Raised while the user was away: no later toast replaces it.
+        bool held = false;
+    };
+
     QWidget* chooseWindow() const;
     bool applicationActive() const;
-    // The info toast's 6 s, once the application is in front.
-    void startNotifyLifetime();
+    // The toast's 6 s, once the application is in front.
+    void startNotifyLifetime(Notice& notice);
     void followApplicationState();
     QWidget* makePanel(QWidget* window, KavrelloToastCard* toast, bool keyable);
+    // The bottom edge of a stack of that size in the window's corner, above what it must keep clear.
+    int stackBottom(QWidget* window, int width, int height) const;
     void place(QWidget* panel, QWidget* window, int lift) const;
+    // The info toasts laid out upwards from the corner, over the confirmation when one is up.
+    void stackNotices();
+    void removeNotice(QWidget* panel);
     void showConfirmation(const QString& icon, const QColor& tint, const QString& title, const QString& message,
         const QString& confirmLabel, bool destructive, std::function<void()> onConfirm);
 
@@ -90,8 +112,7 @@ private:
     std::unique_ptr<Marrowick::MainLoopScheduler> ownScheduler_;
     QPointer<QWidget> panel_;
     QPointer<QWidget> parentWindow_;
-    QPointer<QWidget> notifyPanel_;
-    std::unique_ptr<Marrowick::MainLoopScheduler::Task> notifyDismissTask_;
+    std::vector<Notice> notices_;
     QString lastToast_;
     QPointer<QObject> followedApplication_;
 };

@@ -30,6 +30,8 @@ public:
     virtual std::optional<QString> foregroundProgramName() const = 0;
     virtual double lastOutputAt() const = 0;
     virtual double lastUserInputAt() const = 0;
+    // The last key that stops an agent's turn (Esc, Ctrl+C); any other key may be typed ahead.
+    virtual double lastInterruptAt() const = 0;
     virtual double lastSilentAt() const = 0;
     virtual void setLastSilentAt(double seconds) = 0;
     virtual void setPrefersArrowCursor(bool prefers) = 0;

@@ -1,6 +1,7 @@
 #include "Terminal/ForegroundProgramNames.h"
 
 #include "AgentLifecycleDomain/AgentProcessNames.h"
+#include "AgentLifecycleDomain/AgentPrograms.h"
 
 #include <QFile>
 
@@ -30,21 +31,6 @@ bool isInterpreter(const QString& name)
     const QString lower = name.toLower();
     return std::find(names.begin(), names.end(), lower) != names.end();
 }
-
-// The agents' npm packages; a platform package of one is named after it ("@openai/codex-linux-x64").
-struct AgentPackage {
-    QStringView package;
-    QStringView agent;
-};
-constexpr AgentPackage agentPackages[] = {
-    { u"@anthropic-ai/claude-code", u"claude" },
-    { u"@openai/codex", u"codex" },
-    { u"@vibe-kit/grok-cli", u"grok" },
-    { u"opencode-ai", u"opencode" },
-    { u"opencode", u"opencode" },
-    { u"@github/copilot", u"copilot" },
-    { u"@google/gemini-cli", u"gemini" },
-};
 
 bool isAgentName(const QString& name)
 {
@@ -88,9 +74,12 @@ std::optional<QString> agentOfPackagePath(const QString& path)
         if (scoped && i + 2 >= components.size())
             continue;
         const QString package = scoped ? components[i + 1] + u'/' + components[i + 2] : components[i + 1];
-        for (const AgentPackage& each : agentPackages) {
-            if (package == each.package || (package.startsWith(each.package) && package.mid(each.package.size()).startsWith(u'-')))
-                return each.agent.toString();
+        // A platform package of an agent's is named after it ("@openai/codex-linux-x64").
+        for (const AgentLifecycleDomain::AgentProgram& program : AgentLifecycleDomain::agentPrograms()) {
+            for (const QStringView each : program.packages) {
+                if (!each.isEmpty() && (package == each || (package.startsWith(each) && package.mid(each.size()).startsWith(u'-'))))
+                    return program.name.toString();
+            }
         }
     }
     return std::nullopt;

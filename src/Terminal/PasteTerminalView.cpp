@@ -416,6 +416,9 @@ void PasteTerminalView::keyPressEvent(QKeyEvent* event)
     // still waits.
     if (!Marrowick::TerminalKeyboard::isModifierKey(event->key()))
         lastUserInputAt_ = mediaTime();
+    const Qt::KeyboardModifiers chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if ((event->key() == Qt::Key_Escape && chord == Qt::NoModifier) || (event->key() == Qt::Key_C && chord == Qt::ControlModifier))
+        lastInterruptAt_ = lastUserInputAt_;
     if (sendPaneKeyBytes(event->key(), event->modifiers())) {
         event->accept();
         return;

@@ -80,6 +80,7 @@ public:
     std::optional<QString> foregroundShownName() const;
     double lastOutputAt() const override { return lastOutputAt_; }
     double lastUserInputAt() const override { return lastUserInputAt_; }
+    double lastInterruptAt() const override { return lastInterruptAt_; }
     double lastSilentAt() const override { return lastSilentAt_; }
     void setLastSilentAt(double seconds) override { lastSilentAt_ = seconds; }
     void setPrefersArrowCursor(bool prefers) override { LocalProcessTerminalView::setPrefersArrowCursor(prefers); }
@@ -174,6 +175,7 @@ private:
     bool rendererTried_ = false;
     double lastOutputAt_ = 0;
     double lastUserInputAt_ = 0;
+    double lastInterruptAt_ = 0;
     double lastSilentAt_ = 0;
 };
 

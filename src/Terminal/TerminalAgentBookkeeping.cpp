@@ -44,8 +44,8 @@ void TerminalAgentBookkeeping::handleAgentSignal(const PaneID& pane, const QStri
     if (const auto* state = std::get_if<AgentSignal::StateReport>(&signal->report)) {
         bool number = false;
         const double settle = state->nonEmpty(QStringLiteral("settle")).value_or(QString()).toDouble(&number);
-        if (number && settle > 0 && settle <= maximumSettle) {
-            heldReports.insert(pane, { body, now() + settle });
+        if (number && settle > 0) {
+            heldReports.insert(pane, { body, now() + std::min(settle, maximumSettle) });
             return;
         }
     }
@@ -79,6 +79,13 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     }
 
     const auto& state = std::get<AgentSignal::StateReport>(signal.report);
+    const QString detail = state.waitingDetail();
+    const AgentSignal::Awaiting awaiting = state.word == u"awaiting" ? AgentSignal::readAwaiting(detail) : AgentSignal::Awaiting {};
+    // Claude Code tells of a question still open some seconds after it asked, in words of its own
+    // ("Claude needs your permission"): the same question, kept in the words it was first asked in.
+    const QString asked = pendingQuestion.take(pane);
+    const bool askedAgain = state.word == u"awaiting" && !awaiting.waitsForReply && !asked.isEmpty()
+        && lifecycleState(pane) == AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
     typedDuringTurnAt.remove(pane);
     lastReportAt.insert(pane, t);
     qCDebug(lcAgentSignal).noquote() << "signal pane=" + pane.rawValue + " body=«" + AgentSignal::printable(body)
@@ -100,9 +107,9 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     report(QStringLiteral("task"), callbacks.onAgentActiveTask);
     if (const auto tool = state.nonEmpty(QStringLiteral("tool")); tool && callbacks.onAgentTool)
         callbacks.onAgentTool(pane, *tool, state.nonEmpty(QStringLiteral("target")));
-    report(QStringLiteral("summary"), callbacks.onAgentClosingSummary);
+    if (!askedAgain)
+        report(QStringLiteral("summary"), callbacks.onAgentClosingSummary);
 
-    const QString detail = state.waitingDetail();
     const auto found = cooperativeState.constFind(pane);
     const std::optional<QString> previous = found == cooperativeState.constEnd() ? std::nullopt
                                                                                  : std::optional(*found);
@@ -114,8 +121,11 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
         setAIActive(pane, true);
         record(pane, word);
         deliverLifecycleEvent(goal ? Event::promptSubmitted : Event::toolBoundary, pane);
+    } else if (askedAgain) {
+        // Nothing changes: the question's clock runs on, its alert was raised.
+        pendingQuestion.insert(pane, asked);
+        deliverLifecycleEvent(Event::permissionRequested, pane);
     } else if (word == u"awaiting") {
-        const AgentSignal::Awaiting awaiting = AgentSignal::readAwaiting(detail);
         setAIActive(pane, false);
         setAwaitingInput(pane, true, t);
         record(pane, word);
@@ -123,6 +133,7 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
             deliverLifecycleEvent(Event::idlePrompt, pane);
             finishedCheck(pane, previous);
         } else {
+            pendingQuestion.insert(pane, awaiting.message);
             deliverLifecycleEvent(Event::permissionRequested, pane);
         }
         if (callbacks.onAgentAwaiting)
@@ -208,6 +219,21 @@ void TerminalAgentBookkeeping::setAwaitingInput(const PaneID& pane, bool awaitin
     awaitingInputSince.remove(pane);
     if (awaitingInputPaneIDs.remove(pane) && callbacks.onAwaitingInputChanged)
         callbacks.onAwaitingInputChanged(pane, false);
+}
+
+void TerminalAgentBookkeeping::resumeSession(const PaneID& pane, const QString& sessionID, const std::optional<QString>& question)
+{
+    // Told as the agent told it then: its words cannot hold the fields' separator, nor can an id.
+    const auto clean = [](QString text) {
+        text.replace(u'|', u' ');
+        text.replace(QChar(0x1F), u' ');
+        return text;
+    };
+    const QString session = QStringLiteral("|session=") + clean(sessionID);
+    const QString body = question ? QStringLiteral("awaiting|reason=permission|summary=") + clean(*question) + session
+                                  : QStringLiteral("session") + session;
+    if (const std::optional<AgentSignal> signal = AgentSignal::parse(body))
+        applySignal(pane, body, *signal);
 }
 
 void TerminalAgentBookkeeping::setAIActive(const PaneID& pane, bool active)
@@ -348,8 +374,9 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
 // A key typed while a cooperative agent asks for a permission answers it: the agent goes on
 // working, and its next hook (a tool's end, the turn's) says so. A refusal sends no hook at all
 // (Claude Code and Gemini CLI are back at their prompt), and neither does an interrupt of their turn
-// (Esc): the agent falling quiet before any report tells it. A key in any other wait means the
-// user took the pane over.
+// (Esc): the agent falling quiet before any report tells it. Other keys typed during a turn are
+// typed ahead, for the agent's next prompt: a long step that draws nothing goes on. A key in any
+// other wait means the user took the pane over.
 void TerminalAgentBookkeeping::followAnswer(const PaneID& pane, const ForegroundPollPane& view, double t, bool typedSinceWait)
 {
     static const AgentRunState permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
@@ -365,9 +392,9 @@ void TerminalAgentBookkeeping::followAnswer(const PaneID& pane, const Foreground
         }
         return;
     }
-    const double typed = view.lastUserInputAt();
-    if (state.isWorking() && typed > lastReportAt.value(pane, 0) && !typedDuringTurnAt.contains(pane))
-        typedDuringTurnAt.insert(pane, typed);
+    const double interrupted = view.lastInterruptAt();
+    if (state.isWorking() && interrupted > lastReportAt.value(pane, 0) && !typedDuringTurnAt.contains(pane))
+        typedDuringTurnAt.insert(pane, interrupted);
     const auto answered = typedDuringTurnAt.constFind(pane);
     if (answered == typedDuringTurnAt.constEnd())
         return;
@@ -391,6 +418,7 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
     agentSession.remove(pane);
     typedDuringTurnAt.remove(pane);
     lastReportAt.remove(pane);
+    pendingQuestion.remove(pane);
     setAIActive(pane, false);
 }
 
@@ -414,22 +442,28 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
     heldReports.remove(pane);
     typedDuringTurnAt.remove(pane);
     lastReportAt.remove(pane);
+    pendingQuestion.remove(pane);
 }
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)
 {
+    const auto take = [&pane](const auto& table, auto& into) {
+        if (const auto found = table.constFind(pane); found != table.constEnd())
+            into = *found;
+    };
     PaneRecord record;
     record.wasAwaitingInput = awaitingInputPaneIDs.contains(pane);
     setAwaitingInput(pane, false, now());
     record.wasAIActive = aiActivePaneIDs.remove(pane);
-    if (const auto found = lifecycleMachines.constFind(pane); found != lifecycleMachines.constEnd())
-        record.lifecycleMachine = *found;
-    if (const auto found = lifecycleForegroundBusy.constFind(pane); found != lifecycleForegroundBusy.constEnd())
-        record.lifecycleForegroundBusy = *found;
-    if (const auto found = cooperativeState.constFind(pane); found != cooperativeState.constEnd())
-        record.cooperativeState = *found;
-    if (const auto found = claudeForegroundSince.constFind(pane); found != claudeForegroundSince.constEnd())
-        record.claudeForegroundSince = *found;
+    take(lifecycleMachines, record.lifecycleMachine);
+    take(lifecycleForegroundBusy, record.lifecycleForegroundBusy);
+    take(cooperativeState, record.cooperativeState);
+    take(claudeForegroundSince, record.claudeForegroundSince);
+    take(agentSession, record.agentSession);
+    take(heldReports, record.heldReport);
+    take(typedDuringTurnAt, record.typedDuringTurnAt);
+    take(lastReportAt, record.lastReportAt);
+    take(pendingQuestion, record.pendingQuestion);
     record.wasPluginSuggested = pluginSuggestedPanes.contains(pane);
     forgetPane(pane);
     return record;
@@ -447,6 +481,11 @@ void TerminalAgentBookkeeping::adoptPane(const PaneID& pane, const PaneRecord& r
     put(lifecycleForegroundBusy, record.lifecycleForegroundBusy);
     put(cooperativeState, record.cooperativeState);
     put(claudeForegroundSince, record.claudeForegroundSince);
+    put(agentSession, record.agentSession);
+    put(heldReports, record.heldReport);
+    put(typedDuringTurnAt, record.typedDuringTurnAt);
+    put(lastReportAt, record.lastReportAt);
+    put(pendingQuestion, record.pendingQuestion);
     if (record.wasPluginSuggested)
         pluginSuggestedPanes.insert(pane);
     if (record.wasAIActive) {

@@ -53,13 +53,25 @@ public:
         std::function<void(const PaneID&, const AgentRunState&)> onAgentLifecycleChanged;
     };
 
+    // A report held back until its time (on the bookkeeping's clock).
+    struct HeldReport {
+        QString body;
+        double due = 0;
+    };
+
     // A pane's agent state as it moves to another window's registry (no goal monitor: the next
-    // signal with a session id starts one there).
+    // signal with a session id starts one there). Its times are on the one monotonic clock of the
+    // process, so they hold in the other window as they are.
     struct PaneRecord {
         std::optional<AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachine;
         std::optional<bool> lifecycleForegroundBusy;
         std::optional<QString> cooperativeState;
         std::optional<double> claudeForegroundSince;
+        std::optional<QString> agentSession;
+        std::optional<HeldReport> heldReport;
+        std::optional<double> typedDuringTurnAt;
+        std::optional<double> lastReportAt;
+        std::optional<QString> pendingQuestion;
         bool wasAwaitingInput = false;
         bool wasAIActive = false;
         bool wasPluginSuggested = false;
@@ -67,10 +79,10 @@ public:
 
     static constexpr double defaultAwaitingInputTTL = 300;
     static constexpr double defaultPluginSuggestMargin = 10;
-    // How long a working agent the user typed into (an answer to its permission question, an
-    // interrupt) may stay quiet, with no hook since, before it counts as back at its prompt: the
-    // answer refused the tool, or the key stopped the turn. Working agents redraw their spinner
-    // several times a second.
+    // How long a working agent the user answered or stopped (a key that answered its permission
+    // question, Esc or Ctrl+C during its turn) may stay quiet, with no hook since, before it counts
+    // as back at its prompt: the answer refused the tool, or the key stopped the turn. Working
+    // agents redraw their spinner several times a second; keys typed ahead count for nothing.
     static constexpr double answeredQuietLimit = 2.5;
 
     explicit TerminalAgentBookkeeping(SecondsClock clock = &MonotonicClock::now);
@@ -84,9 +96,10 @@ public:
     // ---- Signals and lifecycle -------------------------------------------------------------------
 
     // One agent signal body: its bookkeeping, callbacks and lifecycle events, in order. Bodies over
-    // the signal size limit are ignored whole. A state report with a "settle" field (seconds, at
-    // most `maximumSettle`) is held back that long and then taken as if it came without it; the
-    // pane's next signal calls it off. Any signal ends one held back before it.
+    // the signal size limit are ignored whole. A state report with a "settle" field (seconds) is
+    // held back that long, never longer than `maximumSettle` (the hooks' own waits are shorter), and
+    // then taken as if it came without it; the pane's next signal calls it off. Any signal ends one
+    // held back before it.
     void handleAgentSignal(const PaneID& pane, const QString& body);
     static constexpr double maximumSettle = 5;
     // Creates the pane's machine when it has none; reports a change of run state.
@@ -103,6 +116,11 @@ public:
     void programEnded(const PaneID& pane);
 
     void setAwaitingInput(const PaneID& pane, bool awaiting, double at);
+    // The pane's agent runs a session again that it ran before Tolva last quit: the session is
+    // the pane's, as if the agent had reported it, and a question it was asking then, which the
+    // agent keeps across runs (Codex's background server keeps the turn), is asked again in the
+    // same words, until the agent's next report.
+    void resumeSession(const PaneID& pane, const QString& sessionID, const std::optional<QString>& question);
     void setAIActive(const PaneID& pane, bool active);
     // (Re)targets the pane's goal monitor at the session's goal file.
     void startGoalMonitor(const PaneID& pane, const QString& sessionID);
@@ -144,19 +162,17 @@ public:
     QHash<PaneID, QString> goalMonitorSession;
     // The session each pane's signals last named, while its program runs.
     QHash<PaneID, QString> agentSession;
-    // A report held back until its time (on the bookkeeping's clock), per pane.
-    struct HeldReport {
-        QString body;
-        double due = 0;
-    };
+    // A report held back until its time, per pane.
     QHash<PaneID, HeldReport> heldReports;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
-    // When the user typed into a pane whose agent works, its answer to a permission question
-    // included, until the agent's next report.
+    // When the user answered a pane's permission question, or stopped its working agent, until
+    // the agent's next report.
     QHash<PaneID, double> typedDuringTurnAt;
     // When the pane's agent last reported its state.
     QHash<PaneID, double> lastReportAt;
+    // The words of the permission question the pane's agent asks, while that is its last report.
+    QHash<PaneID, QString> pendingQuestion;
 
 private:
     void applySignal(const PaneID& pane, const QString& body, const AgentSignal& signal);

@@ -146,7 +146,7 @@ TEST(CommandPaletteView, TypingWritesTheQueryBeforeReturnRunsTheEntry)
     EXPECT_TRUE(window.sentPath("/beta"));
 }
 
-TEST(CommandPaletteView, SectionsGroupInFirstAppearanceOrderAndSelectionFollowsTheRankedOrder)
+TEST(CommandPaletteView, SectionsGroupInFirstAppearanceOrderAndTheSelectionMovesAsTheRowsAreDrawn)
 {
     // Ranked A (X), B (Y), C (X), D and E without a section: drawn X: A, C; Y: B; then D, E.
     PaletteWindow window({ entry("A", "X"), entry("B", "Y"), entry("C", "X"), entry("D"), entry("E", "") });
@@ -157,7 +157,6 @@ TEST(CommandPaletteView, SectionsGroupInFirstAppearanceOrderAndSelectionFollowsT
         drawn.append(line.isHeader() ? u'#' + line.section : window.store->state().items[line.index].title);
     EXPECT_EQ(drawn, QStringList({ "#X", "A", "C", "#Y", "B", "D", "E" }));
 
-    window.store->moveSelection(1);
     const auto selectedRows = [&] {
         QStringList selected;
         for (const CommandPaletteRow* row : results.visibleRows()) {
@@ -166,9 +165,16 @@ TEST(CommandPaletteView, SectionsGroupInFirstAppearanceOrderAndSelectionFollowsT
         }
         return selected;
     };
-    EXPECT_EQ(selectedRows(), QStringList({ "B" }));
+    EXPECT_EQ(selectedRows(), QStringList({ "A" }));
     window.key(Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QStringList({ "C" })) << "the row drawn under A";
+    window.key(Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QStringList({ "B" }));
+    window.key(Qt::Key_Up);
     EXPECT_EQ(selectedRows(), QStringList({ "C" }));
+    window.key(Qt::Key_Return);
+    EXPECT_TRUE(window.sentPath("/C")) << "Return runs the row shown selected";
+    window.open();
     // Each row is named after its entry; the shortcut chip after the row.
     for (const CommandPaletteRow* row : results.visibleRows())
         EXPECT_EQ(row->objectName(), "commandPalette.row." + row->item().id.rawValue);
@@ -186,7 +192,7 @@ TEST(CommandPaletteView, OnlyRowsInViewExistAndTheSelectionScrollsToTheMiddle)
     EXPECT_GT(inView, 3);
     EXPECT_LT(inView, 12);
     window.store->moveSelection(4000);
-    const auto& line = results.lines()[4000];
+    const CommandPaletteResultsList::Line line = results.lines()[4000];
     EXPECT_EQ(results.scrollTarget(), line.top + CommandPaletteRow::height / 2 - results.viewport()->height() / 2);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return results.verticalScrollBar()->value() == results.scrollTarget(); }));
     EXPECT_EQ(results.visibleRows().size(), inView);
@@ -212,7 +218,8 @@ TEST(CommandPaletteView, ScrollingFindsRowsUnderInterleavedSections)
     const qint64 target = 2002;
     const auto line = std::find_if(lines.begin(), lines.end(), [&](const auto& each) { return each.index == target; });
     ASSERT_NE(line, lines.end());
-    EXPECT_EQ(line - lines.begin(), 1 + 1000 + 1 + 1334);
+    EXPECT_EQ(line - lines.begin(), 1 + 1000 + 1 + 1002);
+    EXPECT_EQ(window.store->state().items[target].title, "entry1504") << "the 1003rd of Odd";
     window.store->moveSelection(target);
     EXPECT_EQ(results.scrollTarget(), line->top + CommandPaletteRow::height / 2 - results.viewport()->height() / 2);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return results.verticalScrollBar()->value() == results.scrollTarget(); }));

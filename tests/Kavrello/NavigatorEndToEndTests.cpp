@@ -6,6 +6,7 @@
 // providers list the agents and the session, which the store resumes.
 #include "CommandPalette/CommandPaletteStore.h"
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
+#include "CommandPalette/Views/CommandPaletteResultsList.h"
 #include "CommandPalette/Views/CommandPaletteRow.h"
 #include "CommandPalette/Views/CommandPaletteSearchField.h"
 #include "CommandPalette/Views/CommandPaletteView.h"
@@ -27,6 +28,8 @@
 #include "MainWindowFixture.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,14 +57,16 @@ namespace {
 using ::Testing::processEventsUntil;
 using C = KavrelloCommand;
 
-// Reports as Claude Code's hooks would, then follows the words it reads from its pipe.
+// Reports as Claude Code's hooks would, then follows the words it reads from its pipe; it keeps
+// the session's conversation from the first turn, as Claude Code does.
 constexpr const char* fakeClaude = R"(#!/bin/sh
 exec 3<>"$1"
 us=$(printf '\037')
 sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
 while read -r word <&3; do
   case $word in
-    start) sig "kind=claude"; sig "working${us}goal=fix the login bug${us}branch=feature/login${us}session=s-1" ;;
+    start) mkdir -p "$HOME/.claude/projects/fake"; : > "$HOME/.claude/projects/fake/s-1.jsonl"
+      sig "kind=claude"; sig "working${us}goal=fix the login bug${us}branch=feature/login${us}session=s-1" ;;
     edit) echo more >> notes.txt; sig "working${us}tool=Edit${us}target=notes.txt${us}branch=feature/login" ;;
     permission) sig "awaiting${us}reason=permission Allow the edit?" ;;
     quit) exit 0 ;;
@@ -76,7 +81,8 @@ us=$(printf '\037')
 sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
 while read -r word <&3; do
   case $word in
-    start) sig "kind=claude"; sig "working${us}goal=$3${us}session=$2" ;;
+    start) mkdir -p "$HOME/.claude/projects/fake"; : > "$HOME/.claude/projects/fake/$2.jsonl"
+      sig "kind=claude"; sig "working${us}goal=$3${us}session=$2" ;;
     quit) exit 0 ;;
   esac
 done
@@ -606,6 +612,59 @@ TEST_F(NavigatorEndToEnd, AnEndedSessionResumesBesideAnotherSessionOfItsFolder)
     ASSERT_TRUE(processEventsUntil([&] { return panes() == 4; })) << "the running session's pane was shown instead";
     EXPECT_NE(focused(), running);
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-old") != std::string::npos; }, 20000)) << screen();
+}
+
+// History's rows are drawn under their agent: two Claude sessions and, between them in time, a
+// Codex one show as CLAUDE (the newer, the older), CODEX. Down goes to the row drawn below, the
+// older Claude session, and Return resumes that one.
+TEST_F(NavigatorEndToEnd, HistorysArrowKeysFollowTheRowsAsTheyAreDrawn)
+{
+    openWindow();
+    const auto stored = [&](const char* id, const char* kind, const char* goal) {
+        PersistedAgentContext context;
+        context.sessionId = id;
+        context.kind = kind;
+        context.goal = goal;
+        context.cwd = home();
+        navigator().persistence().setContext(context, QString("session:") + id);
+        writeFile(home() + "/.claude/projects/fake/" + id + ".jsonl", "{}\n");
+        // Each newer than the one before.
+        const double at = navigator().persistence().context(QString("session:") + id)->updatedAt;
+        processEventsUntil([&] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 > at + 0.002; });
+    };
+    ASSERT_TRUE(QDir().mkpath(home() + "/.claude/projects/fake"));
+    stored("c-old", "claude", "the older claude goal");
+    stored("x-mid", "codex", "the codex goal");
+    stored("c-new", "claude", "the newer claude goal");
+
+    ASSERT_TRUE(tool({ "windowfocus", "--sync", QString::number(window->winId()) }));
+    ASSERT_TRUE(key("ctrl+alt+shift+h"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const CommandPalette::CommandPaletteView* view = window->rootView().commandPalette().view();
+        return palette().state().isPresented && view && view->searchField().hasFocus() && palette().state().items.size() >= 3;
+    }));
+    QStringList drawn;
+    for (const auto& line : window->rootView().commandPalette().view()->results().lines())
+        drawn.append(line.isHeader() ? "#" + line.section : palette().state().items[line.index].title);
+    EXPECT_EQ(drawn.mid(0, 5), (QStringList { "#CLAUDE", "the newer claude goal", "the older claude goal", "#CODEX", "the codex goal" }));
+    ASSERT_EQ(palette().state().selectedItem()->title, "the newer claude goal");
+    ASSERT_TRUE(key("Down"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().selectedItem()->title != "the newer claude goal"; }));
+    EXPECT_EQ(palette().state().selectedItem()->title, "the older claude goal") << "the row drawn below";
+    const auto* shown = [&]() -> const CommandPalette::CommandPaletteRow* {
+        for (const auto* row : window->findChildren<CommandPalette::CommandPaletteRow*>()) {
+            if (row->isVisible() && row->isSelected())
+                return row;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->item().title, "the older claude goal") << "the row shown selected";
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume c-old") != std::string::npos; }, 20000)) << screen();
+    // The contexts store is the process's: the next test's History starts without these.
+    for (const char* id : { "c-old", "x-mid", "c-new" })
+        navigator().persistence().removeContext(QString("session:") + id);
 }
 
 // Claude Code as History's fork runs it ("claude --resume <id> --fork-session"): the plug-in's

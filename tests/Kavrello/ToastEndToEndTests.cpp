@@ -176,8 +176,10 @@ TEST_F(Toasts, WithoutADesktopToShowItAQuestionRaisedInTheBackgroundWaitsInTheWi
         // Another application takes the keyboard.
         ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), rootWindow() }));
         ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; })) << "the window kept the focus";
+        // Each round a question of its own: the agent works, then asks.
         store().terminalProcesses().sendInput(pane(),
-            QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=claude\\007\\033]777;notify;tolva://agent;awaiting|reason=permission Allow make?\\007'\r"));
+            QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=claude\\007\\033]777;notify;tolva://agent;working\\007"
+                           "\\033]777;notify;tolva://agent;awaiting|reason=permission Allow make?\\007'\r"));
         ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr && toasts.notifyPanel()->isVisible(); }, 20000)) << "the question was lost";
         EXPECT_TRUE(notifier.reportedMissingService());
         EXPECT_EQ(toasts.notifyPanel()->parentWidget(), window);
@@ -194,6 +196,58 @@ TEST_F(Toasts, WithoutADesktopToShowItAQuestionRaisedInTheBackgroundWaitsInTheWi
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("toasts-nowhere"));
     QDBusConnection::disconnectFromBus(QStringLiteral("toasts-lonely"));
+}
+
+// Away from the window, with no notification service, Gemini finishes and then Claude: both alerts
+// are there when the user is back, Gemini's below, and each leads to its own pane.
+TEST_F(Toasts, EveryAlertRaisedWhileTheUserIsAwayIsThereWhenTheyComeBack)
+{
+    const ::Testing::PrivateSessionBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "needs dbus-daemon (scripts/bootstrap installs dbus)";
+    Notifications::KavrelloSystemNotifier notifier(bus.connect(QStringLiteral("toasts-away")));
+    CommandAgentAlerts::Delivery delivery;
+    delivery.notify = [&](const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered) {
+        notifier.post(title, body, paneID, std::move(undelivered));
+    };
+    TerminalReportWiring::install(store(), delivery);
+    KavrelloToastCenter& toasts = KavrelloToastCenter::shared();
+    toasts.dismissNotify();
+    const TerminalDomain::TerminalPaneID gemini = pane();
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ASSERT_TRUE(processEventsUntil([&] { return pane() != gemini && store().terminalProcesses().processID(pane()); }));
+    const TerminalDomain::TerminalPaneID claude = pane();
+
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), rootWindow() }));
+    ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; })) << "the window kept the focus";
+    const auto finish = [&](const TerminalDomain::TerminalPaneID& in, const QString& kind, const QString& summary) {
+        store().terminalProcesses().sendInput(in, QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=%1\\007\\033]777;notify;tolva://agent;working|goal=g\\007"
+                                                                 "\\033]777;notify;tolva://agent;done|summary=%2\\007'\r")
+                                                      .arg(kind, summary));
+    };
+    finish(gemini, "gemini", "Gemini wrote the notes");
+    ASSERT_TRUE(processEventsUntil([&] { return toasts.notifyPanels().size() == 1; }, 20000)) << "Gemini's alert was lost";
+    finish(claude, "claude", "Claude fixed the test");
+    ASSERT_TRUE(processEventsUntil([&] { return toasts.notifyPanels().size() == 2; }, 20000)) << "Claude's alert replaced Gemini's";
+
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    const QList<QWidget*> panels = toasts.notifyPanels();
+    ASSERT_EQ(panels.size(), 2);
+    const auto* first = panels[0]->findChild<KavrelloInfoToast*>();
+    const auto* second = panels[1]->findChild<KavrelloInfoToast*>();
+    EXPECT_EQ(text(first, "title"), "Gemini");
+    EXPECT_EQ(text(first, "detail"), (QStringLiteral("Gemini wrote the notes \u00B7 ") + shownWorkspace()).toStdString());
+    EXPECT_EQ(text(second, "title"), "Claude");
+    EXPECT_TRUE(panels[0]->isVisible() && panels[1]->isVisible());
+    EXPECT_LT(panels[1]->frameGeometry().bottom(), panels[0]->frameGeometry().top()) << "the newer above";
+
+    // Gemini's leads to Gemini's pane; Claude's stays.
+    const QPoint centre = panels[0]->mapToGlobal(panels[0]->rect().center() - QPoint(40, 0));
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(processEventsUntil([&] { return pane() == gemini; })) << "the toast did not reveal its pane";
+    EXPECT_EQ(toasts.notifyPanels(), QList<QWidget*> { panels[1] });
+    QDBusConnection::disconnectFromBus(QStringLiteral("toasts-away"));
 }
 
 TEST_F(Toasts, ExportingTheDiagnosticsSaysWhereTheFileWent)

@@ -8,8 +8,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QVariantMap>
+
+#include <memory>
 
 using Notifications::KavrelloSystemNotifier;
 
@@ -166,6 +171,37 @@ TEST_F(PrivateBus, WithoutANotificationServiceEachPostFallsBack)
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(logged, 1) << "logged once, not per post";
+}
+
+// A notification daemon installed on the machine (dunst ships such a file in the service folders a
+// session bus reads) is never started on a test's bus: "no notification service" stays true there.
+TEST(PrivateSessionBus, StartsNoServiceOfTheMachines)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString started = data.filePath("started");
+    QDir().mkpath(data.filePath("dbus-1/services"));
+    QFile service(data.filePath("dbus-1/services/org.freedesktop.Notifications.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/sh -c 'echo started > " + QFile::encodeName(started) + "'\n");
+    service.close();
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data.path()));
+    const auto bus = std::make_unique<Testing::PrivateSessionBus>();
+    qputenv("XDG_DATA_HOME", dataHome);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    if (bus->address().isEmpty())
+        GTEST_SKIP() << "needs dbus-daemon (Debian package dbus)";
+
+    QDBusConnection client = bus->connect("activating");
+    ASSERT_TRUE(client.isConnected());
+    const QDBusMessage reply = client.call(QDBusMessage::createMethodCall(KavrelloSystemNotifier::service, KavrelloSystemNotifier::path,
+        KavrelloSystemNotifier::service, "GetCapabilities"));
+    EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.ServiceUnknown") << reply.errorMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(started));
+    QDBusConnection::disconnectFromBus("activating");
 }
 
 // DBUS_SESSION_BUS_ADDRESS names a socket nobody listens on: no call is ever answered.

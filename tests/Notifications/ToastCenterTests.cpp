@@ -76,27 +76,57 @@ TEST_F(Toasts, AnInfoToastSitsBottomRightAndGoesAfterSixSeconds)
     EXPECT_TRUE(log.isEmpty());
 }
 
-// Raised while the user is in another application, a toast is there when they come back, and goes
-// 6 s after; one that replaces it meanwhile waits as well.
-TEST_F(Toasts, AnInfoToastRaisedInTheBackgroundWaitsForTheUser)
+// Raised while the user is in another application, every toast is there when they come back, in
+// order, the newest on top, each leading where it was about; each goes 6 s after the user is back.
+TEST_F(Toasts, InfoToastsRaisedInTheBackgroundAllWaitForTheUser)
 {
     active = false;
-    center.notify("Claude", "Needs your input", KavrelloToastCenter::attentionIcon, KavrelloToastCenter::attentionTint(), {});
+    center.notify("Gemini", "Finished", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), [this] { log << "gemini"; });
     scheduler.advance(60);
     EXPECT_TRUE(center.notifyPanel());
-    center.notify("Gemini", "Finished", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
+    center.notify("Claude", "Finished", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), [this] { log << "claude"; });
     scheduler.advance(60);
-    ASSERT_TRUE(info());
-    EXPECT_EQ(center.lastToast(), QStringLiteral("commandFinished:Gemini"));
+    const QList<QWidget*> panels = center.notifyPanels();
+    ASSERT_EQ(panels.size(), 2) << "the second does not replace the first";
+    EXPECT_EQ(center.visibleToastCount(), 2);
+    EXPECT_EQ(center.lastToast(), QStringLiteral("commandFinished:Claude"));
+    const QRect frame = window.frameGeometry();
+    EXPECT_EQ(panels[0]->geometry().bottom(), frame.bottom() - 18) << "the first in the corner";
+    EXPECT_EQ(panels[1]->geometry().bottom() + 1 + 6, panels[0]->geometry().top()) << "the newer 6 pt above it";
+    EXPECT_EQ(panels[1]->geometry().right(), frame.right() - 18);
 
     active = true;
     center.applicationBecameActive();
-    scheduler.advance(5.9);
+    scheduler.advance(3);
+    // Each leads to its own pane; the other stays and closes its gap.
+    QTest::mouseClick(panels[0]->findChild<KavrelloInfoToast*>(), Qt::LeftButton, {}, QPoint(30, 20));
+    EXPECT_EQ(log, QStringList { "gemini" });
+    ASSERT_EQ(center.notifyPanels(), QList<QWidget*> { panels[1] });
+    EXPECT_EQ(panels[1]->geometry().bottom(), frame.bottom() - 18);
+    scheduler.advance(2.9);
     EXPECT_TRUE(center.notifyPanel());
     // Coming to the front again does not start its time over.
     center.applicationBecameActive();
     scheduler.advance(0.1);
     EXPECT_FALSE(center.notifyPanel());
+    EXPECT_EQ(published.back(), (std::pair<QString, int> { "-", 0 }));
+
+    // Back with the user, a new toast replaces the one shown before it but not those that waited.
+    active = false;
+    center.notify("Codex", "Needs your input", KavrelloToastCenter::attentionIcon, KavrelloToastCenter::attentionTint(), {});
+    active = true;
+    center.applicationBecameActive();
+    center.notify("Command finished", "make", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
+    center.notify("Command finished", "make check", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
+    EXPECT_EQ(center.notifyPanels().size(), 2);
+
+    // A flood while away keeps the newest ones.
+    center.dismissNotify();
+    active = false;
+    for (int i = 0; i < KavrelloToastCenter::maximumHeldToasts + 3; ++i)
+        center.notify(QString::number(i), "", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
+    ASSERT_EQ(center.notifyPanels().size(), KavrelloToastCenter::maximumHeldToasts);
+    EXPECT_EQ(center.notifyPanels().front()->findChild<KavrelloInfoToast*>()->title(), "3");
 }
 
 TEST_F(Toasts, ClickingAnInfoToastRunsItsActionButItsCloseButtonDoesNot)

@@ -379,8 +379,11 @@ TEST(ProcessEnvironment, ReadsWhatAnotherProcessWasStartedWith)
     environment.insert("CODEX_HOME", "/srv/a=b/codex");
     environment.insert("EMPTY", "");
     child.setProcessEnvironment(environment);
-    child.start("/bin/sleep", { "30" });
+    // Started is said once the child is forked, which may be before it runs the program, and an
+    // environment read while a program execs reads empty: the shell says it runs, then waits.
+    child.start("/bin/sh", { "-c", "echo up; read line" });
     ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(10000));
     const auto read = Platform::ProcessEnvironment::read(pid_t(child.processId()));
     child.kill();
     child.waitForFinished();

@@ -173,6 +173,13 @@ TEST(AgentSignalHandler, AppliesEachSignalsEffectsInOrder)
         { {}, "working |goal=x", { "cooperative", "goal:x" } },
         { { "working" }, "awaiting|reason=tool^summary=Run make",
             { "cooperative", "summary:Run make", "ai:0", "awaiting:1", "state:needsYou(permission)", "message:Run make" } },
+        // The same question told again in the agent's own words (Claude Code's Notification ~6 s
+        // after its PermissionRequest): kept as first asked, nothing raised again. A question that
+        // came without words takes the later ones.
+        { { "working", "awaiting|reason=permission^summary=Claude wants to write hello.txt" },
+            "awaiting|reason=permission^summary=Claude needs your permission", { "cooperative" } },
+        { { "working", "awaiting|reason=permission" }, "awaiting|reason=permission^summary=Claude needs your permission",
+            { "cooperative", "summary:Claude needs your permission", "message:Claude needs your permission" } },
         // A prompt first, so the machine may ask for a reply.
         { { "working|goal=g" }, "awaiting|reason=reply",
             { "cooperative", "ai:0", "awaiting:1", "state:needsYou(reply)", "finished", "message:" } },
@@ -259,7 +266,18 @@ TEST(AgentSignalHandler, HoldsASettlingReportBackUntilItsTimeUnlessTheAgentGoesO
     r.agents.forgetPane("p");
     EXPECT_EQ(poll(300), QStringList());
 
-    for (const char* body : { "failed|settle=0", "failed|settle=soon", "failed|settle=9", "failed|settle=nan" }) {
+    // A longer wait is held for the pane's limit, no longer.
+    Recorder patient;
+    patient.signal("working");
+    EXPECT_EQ(patient.signal("failed|settle=9"), QStringList());
+    patient.clock = 100 + TerminalAgentBookkeeping::maximumSettle - 0.1;
+    patient.agents.pollForegroundProcesses({ { TerminalDomain::TerminalPaneID("p"), nullptr } });
+    EXPECT_EQ(patient.agents.lifecycleState("p"), AgentLifecycleDomain::AgentRunState::Working {});
+    patient.clock = 100 + TerminalAgentBookkeeping::maximumSettle;
+    patient.agents.pollForegroundProcesses({ { TerminalDomain::TerminalPaneID("p"), nullptr } });
+    EXPECT_EQ(patient.agents.lifecycleState("p"), AgentLifecycleDomain::AgentRunState::Error {});
+
+    for (const char* body : { "failed|settle=0", "failed|settle=soon", "failed|settle=nan" }) {
         SCOPED_TRACE(body);
         Recorder fresh;
         fresh.signal("working");

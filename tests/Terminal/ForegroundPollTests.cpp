@@ -14,6 +14,7 @@ struct FakePane : ForegroundPollPane {
     std::optional<QString> program;
     double output = 0;
     double input = 0;
+    double interrupt = 0;
     double silent = 0;
     std::optional<bool> arrow;
 
@@ -21,6 +22,7 @@ struct FakePane : ForegroundPollPane {
     std::optional<QString> foregroundProgramName() const override { return program; }
     double lastOutputAt() const override { return output; }
     double lastUserInputAt() const override { return input; }
+    double lastInterruptAt() const override { return interrupt; }
     double lastSilentAt() const override { return silent; }
     void setLastSilentAt(double seconds) override { silent = seconds; }
     void setPrefersArrowCursor(bool prefers) override { arrow = prefers; }
@@ -239,8 +241,9 @@ TEST_F(PollFixture, TypingIntoAWaitingPaneCountsAsTheAnswer)
     EXPECT_FALSE(agents.awaitingInputPaneIDs.contains("p"));
 }
 
-// A key typed into a working agent's pane: the answer to its permission question, or Esc during
-// its turn. Claude Code and Gemini CLI report neither a refusal nor an interrupt.
+// A key typed into a working agent's pane: the answer to its permission question, Esc during its
+// turn, or a key typed ahead for its next prompt. Claude Code and Gemini CLI report neither a
+// refusal nor an interrupt.
 TEST(ForegroundPoll, AKeyTypedIntoAWorkingAgentWorksUntilTheAgentSaysOtherwiseOrFallsQuiet)
 {
     using State = AgentLifecycleDomain::AgentRunState;
@@ -248,10 +251,15 @@ TEST(ForegroundPoll, AKeyTypedIntoAWorkingAgentWorksUntilTheAgentSaysOtherwiseOr
         const char* name;
         // The agent's reports before the key.
         std::vector<const char*> reports;
+        bool interrupts;
+        // Quiet after it is the agent back at its prompt.
+        bool quietEndsTheTurn;
     };
     const std::vector<Key> keys {
-        { "the answer to its question", { "working|goal=Create hello.txt", "awaiting|reason=permission|summary=Write hello.txt" } },
-        { "Esc during its turn", { "working|goal=Create hello.txt" } },
+        { "the answer to its question", { "working|goal=Create hello.txt", "awaiting|reason=permission|summary=Write hello.txt" }, false, true },
+        { "Esc during its turn", { "working|goal=Create hello.txt" }, true, true },
+        // A long tool step draws nothing: the agent still works.
+        { "a key typed ahead during its turn", { "working|goal=Create hello.txt" }, false, false },
     };
     struct Case {
         const char* name;
@@ -259,12 +267,13 @@ TEST(ForegroundPoll, AKeyTypedIntoAWorkingAgentWorksUntilTheAgentSaysOtherwiseOr
         std::function<void(PollRig&)> then;
         double at;
         State expected;
+        bool quiet = false;
     };
     const std::vector<Case> cases {
         { "at once", [](PollRig&) {}, 1001.5, State::Working {} },
         { "its spinner keeps drawing", [](PollRig& f) { f.pane.output = 1003.5; }, 1005.5, State::Working {} },
         // A refusal, or a stopped turn: the agent is back at its prompt and reports nothing.
-        { "it falls quiet", [](PollRig&) {}, 1003.6, State::Idle {} },
+        { "it falls quiet", [](PollRig&) {}, 1003.6, State::Idle {}, true },
         { "its tool's end reports", [](PollRig& f) { f.agents.handleAgentSignal("p", QStringLiteral("working")); }, 1030, State::Working {} },
         { "it asks again", [](PollRig& f) { f.agents.handleAgentSignal("p", QStringLiteral("awaiting|reason=permission")); }, 1030,
             State::needsYou(AgentLifecycleDomain::AgentNeedReason::permission) },
@@ -277,6 +286,8 @@ TEST(ForegroundPoll, AKeyTypedIntoAWorkingAgentWorksUntilTheAgentSaysOtherwiseOr
             for (const char* report : key.reports)
                 f.agents.handleAgentSignal("p", QString::fromUtf8(report));
             f.pane.input = 1001;
+            if (key.interrupts)
+                f.pane.interrupt = 1001;
             f.pane.output = 1001;
             f.pollAt(1001);
             EXPECT_EQ(f.agents.lifecycleState("p"), State::Working {}) << "the key goes on with the turn";
@@ -285,8 +296,9 @@ TEST(ForegroundPoll, AKeyTypedIntoAWorkingAgentWorksUntilTheAgentSaysOtherwiseOr
             for (double t = 1001.5; t < c.at; t += 0.5)
                 f.pollAt(t);
             f.pollAt(c.at);
-            EXPECT_EQ(f.agents.lifecycleState("p"), c.expected);
-            EXPECT_EQ(f.agents.aiActivePaneIDs.contains("p"), c.expected == State::Working {});
+            const State expected = c.quiet && !key.quietEndsTheTurn ? State::Working {} : c.expected;
+            EXPECT_EQ(f.agents.lifecycleState("p"), expected);
+            EXPECT_EQ(f.agents.aiActivePaneIDs.contains("p"), expected == State::Working {});
         }
     }
 

@@ -1,64 +1,48 @@
 #include "Kavrello/Agents/AgentKind.h"
 
+#include "AgentLifecycleDomain/AgentPrograms.h"
+
 namespace Kavrello {
 
 namespace {
 
 struct Constants {
-    const char* rawValue;
-    const char* displayName;
-    const char* program;
+    QString rawValue;
+    QString displayName;
+    QString program;
 };
+
+// The agent kinds are the agents table's rows, in its order.
+static_assert(int(AgentKind::copilot) == 8 && int(AgentKind::unknown) == 9);
 
 Constants constants(AgentKind kind)
 {
-    switch (kind) {
-    case AgentKind::claude:
-        return { "claude", "Claude", "claude" };
-    case AgentKind::codex:
-        return { "codex", "Codex", "codex" };
-    case AgentKind::grok:
-        return { "grok", "Grok", "grok" };
-    case AgentKind::gemini:
-        return { "gemini", "Gemini", "gemini" };
-    case AgentKind::cursor:
-        return { "cursor", "Cursor", "cursor-agent" };
-    case AgentKind::kiro:
-        return { "kiro", "Kiro", "kiro" };
-    case AgentKind::aider:
-        return { "aider", "Aider", "aider" };
-    case AgentKind::opencode:
-        return { "opencode", "opencode", "opencode" };
-    case AgentKind::copilot:
-        return { "copilot", "Copilot", "copilot" };
-    case AgentKind::unknown:
-        return { "unknown", "Agent", "" };
-    case AgentKind::plainTerminal:
-        return { "plain_terminal", "Terminal", "" };
-    }
-    return { "unknown", "Agent", "" };
+    if (kind == AgentKind::plainTerminal)
+        return { QStringLiteral("plain_terminal"), QStringLiteral("Terminal"), QString() };
+    const auto programs = AgentLifecycleDomain::agentPrograms();
+    if (size_t(kind) >= programs.size())
+        return { QStringLiteral("unknown"), QStringLiteral("Agent"), QString() };
+    const AgentLifecycleDomain::AgentProgram& program = programs[size_t(kind)];
+    return { program.name.toString(), program.displayName.toString(), program.command.toString() };
 }
 
 } // namespace
 
 QString rawValue(AgentKind kind)
 {
-    return QString::fromLatin1(constants(kind).rawValue);
+    return constants(kind).rawValue;
 }
 
 QString displayName(AgentKind kind)
 {
-    return QString::fromLatin1(constants(kind).displayName);
+    return constants(kind).displayName;
 }
 
 AgentKind agentKindFromProcessName(const QString& name)
 {
     const QString lower = name.toLower();
-    for (const AgentKind kind : { AgentKind::claude, AgentKind::codex, AgentKind::grok, AgentKind::gemini, AgentKind::cursor,
-             AgentKind::kiro, AgentKind::aider, AgentKind::opencode, AgentKind::copilot }) {
-        if (lower == rawValue(kind))
-            return kind;
-    }
+    if (const auto* program = AgentLifecycleDomain::agentProgram(lower))
+        return AgentKind(program - AgentLifecycleDomain::agentPrograms().data());
     return lower == u"github-copilot" ? AgentKind::copilot : AgentKind::unknown;
 }
 
@@ -66,25 +50,13 @@ AgentKind detectAgentKind(const std::optional<QString>& text)
 {
     if (!text)
         return AgentKind::unknown;
+    // The command that starts it anywhere in the text, or its name as the whole text.
     const QString lower = text->toLower();
-    if (lower.contains(u"claude"))
-        return AgentKind::claude;
-    if (lower.contains(u"codex"))
-        return AgentKind::codex;
-    if (lower.contains(u"grok"))
-        return AgentKind::grok;
-    if (lower.contains(u"gemini"))
-        return AgentKind::gemini;
-    if (lower.contains(u"cursor-agent") || lower == u"cursor")
-        return AgentKind::cursor;
-    if (lower.contains(u"kiro"))
-        return AgentKind::kiro;
-    if (lower.contains(u"aider"))
-        return AgentKind::aider;
-    if (lower.contains(u"opencode"))
-        return AgentKind::opencode;
-    if (lower.contains(u"copilot"))
-        return AgentKind::copilot;
+    const auto programs = AgentLifecycleDomain::agentPrograms();
+    for (size_t at = 0; at < programs.size(); ++at) {
+        if (lower.contains(programs[at].command) || lower == programs[at].name)
+            return AgentKind(at);
+    }
     return AgentKind::unknown;
 }
 
@@ -118,7 +90,7 @@ std::optional<QString> assetImageName(AgentKind kind)
 
 std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession, bool fork)
 {
-    const QString program = QString::fromLatin1(constants(kind).program);
+    const QString program = constants(kind).program;
     if (kind == AgentKind::plainTerminal || program.isEmpty())
         return std::nullopt;
     if (!resumingSession || resumingSession->isEmpty())

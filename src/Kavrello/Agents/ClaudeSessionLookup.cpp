@@ -84,14 +84,13 @@ ClaudeSessionLookup::~ClaudeSessionLookup()
         ::close(notify_);
 }
 
-bool ClaudeSessionLookup::hasConversation(const QString& home, const QString& sessionId)
+bool ClaudeSessionLookup::canResume(AgentKind kind, const QString& sessionId, const Conversations& claude)
 {
-    return Conversations(home).has(sessionId);
+    return !sessionId.isEmpty() && (kind != AgentKind::claude || claude.has(sessionId));
 }
 
 ClaudeSessionLookup::Conversations::Conversations(const QString& home)
     : projects_(QDir(home).filePath(QStringLiteral(".claude/projects")))
-    , known_(QFileInfo(QDir(home).filePath(QStringLiteral(".claude"))).isDir())
 {
     // One folder per working folder, named after its path: the session's is not guessed.
     folders_ = QDir(projects_).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);

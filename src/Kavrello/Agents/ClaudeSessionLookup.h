@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kavrello/Agents/AgentKind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,24 +46,24 @@ public:
     // The same, with the Claude Code process that runs it.
     std::optional<Session> claudeSession(pid_t shell);
 
-    // Claude Code kept a conversation of that session ("<home>/.claude/projects/<folder>/<id>.jsonl"):
-    // only such a session can be resumed.
-    static bool hasConversation(const QString& home, const QString& sessionId);
-
-    // The same for many sessions in a row: the projects folder is listed once.
+    // The conversations Claude Code kept in a home ("<home>/.claude/projects/<folder>/<id>.jsonl"),
+    // the projects folder listed once.
     class Conversations {
     public:
         explicit Conversations(const QString& home);
         bool has(const QString& sessionId) const;
-        // Claude Code keeps its files in that home ("~/.claude" is there): without it, where its
-        // conversations are is not known.
-        bool known() const { return known_; }
 
     private:
         QString projects_;
         QStringList folders_;
-        bool known_ = false;
     };
+
+    // Whether the agent of `kind` can start the stored session again, Claude Code looking in the
+    // home it runs with: one answer for History's rows, a pane row's Resume Agent Session and
+    // Restart Claude. Claude Code keeps a session's conversation only from its first message
+    // ("--resume" of one without ends at once with an error); the other agents resume any session
+    // they named.
+    static bool canResume(AgentKind kind, const QString& sessionId, const Conversations& claude);
 
     // The process is the ancestor or has it among its parents within `maxDepth` steps.
     static bool isProcessDescendant(pid_t process, pid_t ancestor, int maxDepth, const ParentLookup& parent = {});

@@ -88,6 +88,8 @@ QJsonObject PersistedAgentContext::toJson() const
         object.insert(QLatin1StringView("launchCommand"), command);
     }
     writeOptional(object, QLatin1StringView("endKind"), endKind);
+    writeOptional(object, QLatin1StringView("question"), question);
+    writeOptional(object, QLatin1StringView("agentHome"), agentHome);
     object.insert(QLatin1StringView("updatedAt"), updatedAt);
     return object;
 }
@@ -110,6 +112,8 @@ std::optional<PersistedAgentContext> PersistedAgentContext::fromJson(const QJson
         && readOptional(object, QLatin1StringView("lastToolKind"), context.lastToolKind)
         && readOptional(object, QLatin1StringView("lastToolTarget"), context.lastToolTarget)
         && readOptional(object, QLatin1StringView("endKind"), context.endKind)
+        && readOptional(object, QLatin1StringView("question"), context.question)
+        && readOptional(object, QLatin1StringView("agentHome"), context.agentHome)
         && readInteger(object, QLatin1StringView("diffAdditions"), context.diffAdditions)
         && readInteger(object, QLatin1StringView("diffDeletions"), context.diffDeletions)
         && readInteger(object, QLatin1StringView("diffFilesChanged"), context.diffFilesChanged);

@@ -38,6 +38,11 @@ struct PersistedAgentContext {
     std::optional<PersistedLaunchCommand> launchCommand;
     // "completed", "failed" or "asked".
     std::optional<QString> endKind;
+    // The words of the permission question the session asked in its last report, while that was
+    // its last report: the agent may still ask it when the session is resumed.
+    std::optional<QString> question;
+    // The home the session's agent ran with, where Claude Code keeps its conversations.
+    std::optional<QString> agentHome;
     // Seconds since 1970, set when the context is stored.
     double updatedAt = 0;
 

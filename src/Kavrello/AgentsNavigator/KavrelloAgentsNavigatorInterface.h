@@ -47,6 +47,8 @@ public:
         std::optional<AgentLifecycleDomain::AgentWork> work;
         std::optional<AgentLifecycleDomain::DiffStats> diff;
         std::optional<AgentLifecycleDomain::AgentToolActivity> lastTool;
+        // The question the session asked in its last report, while that was its last report.
+        std::optional<QString> question;
         bool operator==(const RestoredAgentContext&) const = default;
     };
 
@@ -163,9 +165,15 @@ public:
     }
     // The user renamed the workspace by hand.
     virtual void markManualTitle(const QUuid& area) { (void)area; }
-    // A restored workspace whose title the user had typed: the title stays through the first
-    // automatic title proposed after the start, as it stayed through the last one before.
-    virtual void restoreManualTitle(const QUuid& area) { (void)area; }
+    // A workspace restored from the session (its title typed by the user when `manual`): the title
+    // it had stays while its work comes back after the start (the agents' sessions, git's answers),
+    // until new work starts in it: a prompt, a branch switched, a pane opened or closed. What is
+    // proposed meanwhile is the proposal the title was kept over.
+    virtual void restoreTitle(const QUuid& area, bool manual)
+    {
+        (void)area;
+        (void)manual;
+    }
     // The workspaces whose title the user typed; none from the base.
     virtual QSet<QUuid> manualTitleAreaIDs() const { return {}; }
     // The branch of the pane's cached worktree information (never runs git).

@@ -30,6 +30,12 @@ public:
         (void)pane;
         return std::nullopt;
     }
+    // The words of the permission question the pane's agent asks, while that is its last report.
+    virtual std::optional<QString> pendingQuestion(const TerminalDomain::TerminalPaneID& pane) const
+    {
+        (void)pane;
+        return std::nullopt;
+    }
     // Monotonic seconds, the clock tool activities are stamped with.
     virtual double clock() const = 0;
 };

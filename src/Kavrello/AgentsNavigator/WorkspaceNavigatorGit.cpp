@@ -105,6 +105,7 @@ void WorkspaceNavigatorStore::headMoved(const QString& gitDirPath)
         if (it.value().toLocalFile() != gitDirPath)
             continue;
         const QString pane = it.key();
+        newWorkIn(pane);
         const auto folder = worktreeComputedCwd_.constFind(pane);
         if (folder == worktreeComputedCwd_.constEnd())
             continue;

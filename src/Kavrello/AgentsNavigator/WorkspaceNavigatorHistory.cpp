@@ -104,21 +104,19 @@ WorkspaceNavigatorStore::LiveSessions WorkspaceNavigatorStore::liveSessions() co
 QList<WorkspaceNavigatorStore::SessionHistoryEntry> WorkspaceNavigatorStore::sessionHistory() const
 {
     const LiveSessions live = liveSessions();
-    const ClaudeSessionLookup::Conversations claude(homePath_);
+    // The conversations of each home the sessions' Claude Code ran with, listed once.
+    std::map<QString, ClaudeSessionLookup::Conversations> claude;
     QList<SessionHistoryEntry> entries;
     for (const auto& [key, context] : persistence_->recentContexts()) {
         SessionHistoryEntry entry = historyEntry(key, context, homePath_, live);
-        entry.canResume = entry.canResume && resumable(entry.kind, *entry.sessionId, claude);
+        if (entry.canResume) {
+            const QString home = context.agentHome.value_or(homePath_);
+            const auto conversations = claude.try_emplace(home, home).first;
+            entry.canResume = ClaudeSessionLookup::canResume(entry.kind, *entry.sessionId, conversations->second);
+        }
         entries.append(std::move(entry));
     }
     return entries;
-}
-
-bool WorkspaceNavigatorStore::resumable(AgentKind kind, const QString& sessionId, const ClaudeSessionLookup::Conversations& claude)
-{
-    // Claude Code names a session at its start, a fork's included, but keeps its conversation only
-    // from the first message: "--resume" of one without ends at once with an error.
-    return kind != AgentKind::claude || !claude.known() || claude.has(sessionId);
 }
 
 std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigatorStore::resumeCommand(const SessionHistoryEntry& entry,
@@ -166,7 +164,8 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     if (!context)
         return std::nullopt;
     if (context->sessionId
-        && !resumable(agentKindFromProcessName(context->kind.value_or(QString())), *context->sessionId, ClaudeSessionLookup::Conversations(homePath_)))
+        && !ClaudeSessionLookup::canResume(agentKindFromProcessName(context->kind.value_or(QString())), *context->sessionId,
+            ClaudeSessionLookup::Conversations(context->agentHome.value_or(homePath_))))
         return std::nullopt;
     return resumeCommand(*context, folder, false);
 }

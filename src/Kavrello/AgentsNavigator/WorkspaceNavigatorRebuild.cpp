@@ -236,16 +236,21 @@ void WorkspaceNavigatorStore::noteUnreportedWork(const AgentSession& session, co
         workedUnreported_.remove(session.id);
         return;
     }
-    const TitleActivity activity = parseTerminalTitleActivity(title);
-    if (!activity.recognised || activity.isIdle || workedUnreported_.contains(session.id))
+    if (workedUnreported_.contains(session.id))
         return;
+    // One spell of work: short ones with pauses between them are not one long one.
+    const TitleActivity activity = parseTerminalTitleActivity(title);
+    if (!activity.recognised || activity.isIdle || !dependencies_.terminals) {
+        busyUnreportedSince_.remove(session.id);
+        return;
+    }
     // An agent whose hooks run has reported well within this since its title showed it busy.
-    constexpr qint64 firstReportMilliseconds = 3000;
-    const QDateTime at = now();
+    constexpr double firstReportSeconds = 3;
+    const double at = dependencies_.terminals->clock();
     const auto since = busyUnreportedSince_.constFind(session.id);
     if (since == busyUnreportedSince_.constEnd())
         busyUnreportedSince_.insert(session.id, at);
-    else if (since->msecsTo(at) >= firstReportMilliseconds)
+    else if (at - *since >= firstReportSeconds)
         workedUnreported_.insert(session.id);
 }
 
@@ -321,6 +326,14 @@ void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& ses
         context.diffFilesChanged = diff.filesChanged;
         const QString endKind = endKindFor(session.state, context.endKind);
         context.endKind = endKind.isEmpty() ? std::nullopt : std::optional<QString>(endKind);
+        context.question = dependencies_.terminals ? dependencies_.terminals->pendingQuestion(session.paneID) : std::nullopt;
+        // Read once a session: the home its Claude Code keeps the conversation in.
+        if (session.kind == AgentKind::claude && sessionID && !context.agentHome && dependencies_.terminals) {
+            if (const auto environment = dependencies_.terminals->foregroundEnvironment(session.paneID)) {
+                if (const QString home = environment->value(QStringLiteral("HOME")); !home.isEmpty())
+                    context.agentHome = home;
+            }
+        }
         // An unchanged record is only stamped as seen: a live session does not age out, and an
         // idle rebuild does not write the file each time.
         if (const auto stored = persistence_->context(key); stored) {
@@ -348,25 +361,11 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     if (!isSafeSessionID(*context.sessionId))
         return std::nullopt;
     const AgentKind kind = agentKindFromProcessName(context.kind.value_or(QString()));
-    QString program;
-    QString separator = QStringLiteral(" --resume ");
-    switch (kind) {
-    case AgentKind::claude:
-        program = QStringLiteral("claude");
-        break;
-    case AgentKind::codex:
-        program = QStringLiteral("codex");
-        separator = QStringLiteral(" resume ");
-        break;
-    case AgentKind::cursor:
-        program = QStringLiteral("cursor-agent");
-        break;
-    case AgentKind::plainTerminal:
+    if (kind == AgentKind::plainTerminal)
         return std::nullopt;
-    default:
-        program = displayName(kind).toLower();
-        break;
-    }
+    // The agent's own command; an unknown one is named as it was stored.
+    const QString program = launchCommand(kind, std::nullopt).value_or(displayName(kind).toLower());
+    const QString separator = kind == AgentKind::codex ? QStringLiteral(" resume ") : QStringLiteral(" --resume ");
     QString line = program + separator + *context.sessionId;
     if (fork && kind == AgentKind::claude)
         line += QStringLiteral(" --fork-session");

@@ -128,6 +128,9 @@ void WorkspaceNavigatorStore::setGoal(const QString& goal, const TerminalPaneID&
 {
     if (!settings_->read(Settings::SettingsKeys::agentsCaptureGoal))
         return;
+    // A goal told again (Claude Code's goal file read anew once its session is back) is no new work.
+    if (goalsByPane_.value(pane.rawValue) != goal)
+        newWorkIn(pane.rawValue);
     goalsByPane_.insert(pane.rawValue, goal);
     scheduleRefresh();
 }
@@ -260,18 +263,18 @@ void WorkspaceNavigatorStore::forgetPanes(const QSet<TerminalPaneID>& panes)
 
 void WorkspaceNavigatorStore::markManualTitle(const QUuid& area)
 {
-    restoredManualTitleAreas_.remove(area);
+    restoredTitleAreas_.remove(area);
     if (manualTitleAreas_.contains(area))
         return;
     manualTitleAreas_.insert(area);
     Q_EMIT factsChanged();
 }
 
-void WorkspaceNavigatorStore::restoreManualTitle(const QUuid& area)
+void WorkspaceNavigatorStore::restoreTitle(const QUuid& area, bool manual)
 {
-    if (manualTitleAreas_.contains(area))
+    restoredTitleAreas_.insert(area, std::nullopt);
+    if (!manual || manualTitleAreas_.contains(area))
         return;
-    restoredManualTitleAreas_.insert(area);
     manualTitleAreas_.insert(area);
     Q_EMIT factsChanged();
 }
@@ -296,7 +299,7 @@ std::optional<KavrelloAgentsNavigatorInterface::RestoredAgentContext> WorkspaceN
 
     std::optional<RestoredAgentContext> restored;
     if (const auto context = persistence_->context(QStringLiteral("session:") + sessionID)) {
-        restored = RestoredAgentContext { context->goal, context->activeTask, context->closingSummary, {}, {}, {} };
+        restored = RestoredAgentContext { context->goal, context->activeTask, context->closingSummary, {}, {}, {}, context->question };
         if (context->goal)
             goalsByPane_.insert(id, *context->goal);
         if (context->activeTask)

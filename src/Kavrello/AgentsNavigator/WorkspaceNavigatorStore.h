@@ -170,7 +170,7 @@ public:
     void noteEditRoot(const QString& path, const TerminalDomain::TerminalPaneID& pane) override;
     std::optional<RestoredAgentContext> setSessionId(const QString& sessionID, const TerminalDomain::TerminalPaneID& pane) override;
     void markManualTitle(const QUuid& area) override;
-    void restoreManualTitle(const QUuid& area) override;
+    void restoreTitle(const QUuid& area, bool manual) override;
     QSet<QUuid> manualTitleAreaIDs() const override { return manualTitleAreas_; }
     std::optional<QString> worktreeBranch(const TerminalDomain::TerminalPaneID& pane) const override;
     std::optional<QString> branchName(const TerminalDomain::TerminalPaneID& pane) const override;
@@ -204,8 +204,6 @@ public:
     static SessionHistoryEntry historyEntry(const QString& key, const PersistedAgentContext& context, const QString& homePath,
         const LiveSessions& live);
     LiveSessions liveSessions() const;
-    // A stored session its agent can start again: Claude Code's only once it keeps a conversation.
-    static bool resumable(AgentKind kind, const QString& sessionId, const ClaudeSessionLookup::Conversations& claude);
     std::optional<ResumeCommand> resumeCommand(const SessionHistoryEntry& entry, bool fork) const;
 
     // Git context.
@@ -213,6 +211,9 @@ public:
     void applyWorktreeInfo(const GitInfrastructure::GitWorktreeInfo& info, const QString& pane, const QString& requestedPath, quint64 request);
     // Numbers the pane's next worktree question: only the answer to its latest one is taken.
     quint64 nextWorktreeRequest(const QString& pane);
+    // New work starts in the pane (a prompt, a branch switched): its workspace, if restored, is
+    // titled from its work again.
+    void newWorkIn(const QString& pane);
     void askWorktree(const QString& pane, const QString& path);
     // Watches the git directory of a pane's checkout, and the checkout's folder for its removal.
     void startHeadMonitor(const QUrl& gitDir, const QUrl& worktree);
@@ -299,9 +300,9 @@ private:
     QHash<QString, AgentLifecycleDomain::AgentRunState> lastTrackedStateByPane_;
     QHash<QString, AgentKind> declaredKindByPane_;
     QSet<QString> finishedPanes_;
-    // Agents whose title showed them at work with no hook report yet: since when; and those that
-    // went on so for longer than their first reports take.
-    QHash<QString, QDateTime> busyUnreportedSince_;
+    // Agents whose title shows them at work with no hook report yet: since when, on the
+    // terminals' monotonic clock; and those that went on so for longer than their first reports take.
+    QHash<QString, double> busyUnreportedSince_;
     QSet<QString> workedUnreported_;
     QHash<QString, AgentLifecycleDomain::AgentWork> agentWorkByPane_;
     QHash<QString, QString> closingSummaryByPane_;
@@ -314,8 +315,9 @@ private:
     QHash<QUrl, QHash<QString, GitInfrastructure::GitHubPR>> prsByRepo_;
     QSet<QUrl> prReposFetched_;
     QSet<QUuid> manualTitleAreas_;
-    // Restored marks whose workspace has had no automatic title proposed since the start.
-    QSet<QUuid> restoredManualTitleAreas_;
+    // Restored workspaces whose title stays until new work starts in them, with their panes as
+    // first seen: a pane added or closed is new work too.
+    QHash<QUuid, std::optional<QSet<QString>>> restoredTitleAreas_;
     QHash<QUuid, QString> lastAutoTitleByArea_;
     // Per pane: the debounce timer of its diff refresh and the generation that drops stale results.
     std::map<QString, std::unique_ptr<AppMessaging::KavrelloTimer>> diffRefreshTimers_;

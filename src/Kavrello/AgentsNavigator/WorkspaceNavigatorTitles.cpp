@@ -74,17 +74,29 @@ std::optional<QString> WorkspaceNavigatorStore::autoTitle(const QList<AgentSessi
     return std::nullopt;
 }
 
+void WorkspaceNavigatorStore::newWorkIn(const QString& pane)
+{
+    if (restoredTitleAreas_.isEmpty())
+        return;
+    for (const AgentSession& session : agents_) {
+        if (session.id == pane)
+            restoredTitleAreas_.remove(session.workspaceAreaID);
+    }
+}
+
 void WorkspaceNavigatorStore::applyAutoTitles(const QList<NavigatorPaneSnapshot>& panes, const QList<AgentSession>& sessions)
 {
     QList<QUuid> order;
     QHash<QUuid, QString> currentTitles;
     QHash<QUuid, int> paneCounts;
+    QHash<QUuid, QSet<QString>> paneIDs;
     for (const NavigatorPaneSnapshot& pane : panes) {
         if (!currentTitles.contains(pane.workspaceAreaID)) {
             currentTitles.insert(pane.workspaceAreaID, pane.workspaceTitle);
             order.append(pane.workspaceAreaID);
         }
         ++paneCounts[pane.workspaceAreaID];
+        paneIDs[pane.workspaceAreaID].insert(pane.paneID.rawValue);
     }
     QHash<QUuid, QList<AgentSession>> byArea;
     for (const AgentSession& session : sessions)
@@ -95,13 +107,28 @@ void WorkspaceNavigatorStore::applyAutoTitles(const QList<NavigatorPaneSnapshot>
         if (currentTitles.contains(*it)) {
             ++it;
         } else {
-            restoredManualTitleAreas_.remove(*it);
             it = manualTitleAreas_.erase(it);
             manualChanged = true;
         }
     }
+    for (auto it = restoredTitleAreas_.begin(); it != restoredTitleAreas_.end();)
+        it = currentTitles.contains(it.key()) ? std::next(it) : restoredTitleAreas_.erase(it);
 
     for (const QUuid& area : order) {
+        // A restored workspace's work comes back over the first rebuilds after the start (the
+        // agents' sessions, git's answers): the title it had stays through them, over what they
+        // propose, until new work starts in it.
+        if (const auto restored = restoredTitleAreas_.find(area); restored != restoredTitleAreas_.end()) {
+            const QSet<QString>& now = paneIDs.value(area);
+            if (!restored->has_value())
+                *restored = now;
+            if (**restored == now) {
+                if (const auto proposal = paneCounts.value(area) < 2 ? std::nullopt : autoTitle(byArea.value(area)))
+                    lastAutoTitleByArea_.insert(area, *proposal);
+                continue;
+            }
+            restoredTitleAreas_.erase(restored);
+        }
         if (paneCounts.value(area) < 2)
             continue;
         const std::optional<QString> proposal = autoTitle(byArea.value(area));
@@ -110,9 +137,6 @@ void WorkspaceNavigatorStore::applyAutoTitles(const QList<NavigatorPaneSnapshot>
         const std::optional<QString> previous = optionalValue(lastAutoTitleByArea_, area);
         lastAutoTitleByArea_.insert(area, *proposal);
         if (manualTitleAreas_.contains(area)) {
-            // The last proposal before the start was not kept: the first one after it stands in.
-            if (restoredManualTitleAreas_.remove(area) && !previous)
-                continue;
             if (previous == proposal)
                 continue;
             manualTitleAreas_.remove(area);

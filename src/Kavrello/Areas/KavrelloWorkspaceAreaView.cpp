@@ -231,9 +231,9 @@ KavrelloWorkspaceAreaView::TerminalLaunch KavrelloWorkspaceAreaView::terminalLau
         if (pane.agentKind) {
             const AgentKind kind = agentKindFromProcessName(*pane.agentKind);
             // The id comes from files and is typed into a shell: only a plain word is resumed.
-            const std::optional<QString> session = pane.agentSessionId;
-            if (!session || session->isEmpty() || KavrelloStore::isSafeSessionID(*session))
-                command = launchCommand(kind, session, pane.agentSessionForked);
+            const bool named = pane.agentSessionId && !pane.agentSessionId->isEmpty();
+            if (!named || KavrelloStore::restoredPaneSession(pane))
+                command = launchCommand(kind, pane.agentSessionId, pane.agentSessionForked);
         }
         return { path, command };
     }

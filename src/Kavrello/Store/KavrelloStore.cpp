@@ -155,8 +155,16 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
         Settings::captureTelemetryEvent(event, properties, settings());
     };
     workspaceStore_ = std::make_unique<KavrelloWorkspaceStore>(std::move(workspace));
-    if (!dependencies.restoresSession || !workspaceStore_->restoreSession())
+    const std::optional<KavrelloSessionSnapshot> restored = dependencies.restoresSession ? workspaceStore_->restoreSession() : std::nullopt;
+    if (!restored)
         workspaceStore_->createWorkspaceArea();
+    for (const KavrelloWorkspaceArea& area : restored ? restored->workspaceAreas : QList<KavrelloWorkspaceArea> {}) {
+        restoredAreas_.insert(area.id);
+        for (const TerminalDomain::TerminalPane& pane : area.terminalLayout.panes) {
+            if (const auto session = restoredPaneSession(pane))
+                resumedSessions_.insert(pane.id, { agentKindFromProcessName(*pane.agentKind), *session });
+        }
+    }
     // Titles the user typed are kept with the session; until the navigator exists, those restored.
     workspaceStore_->setManualTitleProvider([self] {
         QSet<QUuid> manual;
@@ -279,8 +287,8 @@ KavrelloAgentsNavigatorInterface& KavrelloStore::workspaceNavigator() const
             navigator_ = std::make_shared<KavrelloAgentsNavigatorInterface>();
         if (workspaceStore_) {
             for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
-                if (area.isTitleManual)
-                    navigator_->restoreManualTitle(area.id);
+                if (restoredAreas_.contains(area.id) || area.isTitleManual)
+                    navigator_->restoreTitle(area.id, area.isTitleManual);
             }
         }
     }

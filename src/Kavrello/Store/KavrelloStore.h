@@ -306,6 +306,12 @@ public:
     static QString shellQuoted(const QString& text);
     // An agent session id typed into a shell: letters, digits, "-", "_", "." and at most 128.
     static bool isSafeSessionID(const QString& id);
+    // The agent session a restored pane resumes when its terminal starts: its agent's, in its
+    // folder, when that folder is there and the id is safe to type.
+    static std::optional<QString> restoredPaneSession(const TerminalDomain::TerminalPane& pane);
+    // A restored pane's resumed session, taken once its agent is seen running there: the kind of
+    // agent it was saved with and the session. None for any other pane, or once taken.
+    std::optional<std::pair<AgentKind, QString>> takeResumedSession(const TerminalPaneID& pane);
     // "cd '<folder>' && <command>", or none when the command line is empty.
     static std::optional<QString> resumeText(const QString& folder, const QString& commandLine);
     // The executable of the program holding a shell's terminal (its foreground group leader).
@@ -412,6 +418,10 @@ private:
     std::optional<ClaudePluginInstallState> claudePluginInstall_;
     std::optional<TerminalPaneID> claudePluginPaneID_;
     std::unique_ptr<ClaudePluginOffer> claudePluginOffer_;
+    // Restored panes whose agent resumes a session, until it is seen running there.
+    QHash<TerminalPaneID, std::pair<AgentKind, QString>> resumedSessions_;
+    // The workspaces the window's session brought back.
+    QSet<QUuid> restoredAreas_;
     bool didConsiderPluginUpdate_ = false;
     std::optional<TerminalPaneID> terminalFindPane_;
     bool clickMonitorInstalled_ = false;

@@ -406,6 +406,27 @@ bool KavrelloStore::isSafeSessionID(const QString& id)
     return KavrelloAgentsNavigatorInterface::isSafeSessionID(id);
 }
 
+std::optional<QString> KavrelloStore::restoredPaneSession(const TerminalDomain::TerminalPane& pane)
+{
+    const QString folder = pane.cwdURL.isLocalFile() ? pane.cwdURL.toLocalFile() : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !pane.agentKind || !pane.agentSessionId || !isSafeSessionID(*pane.agentSessionId))
+        return std::nullopt;
+    const AgentKind kind = agentKindFromProcessName(*pane.agentKind);
+    if (!launchCommand(kind, pane.agentSessionId))
+        return std::nullopt;
+    return pane.agentSessionId;
+}
+
+std::optional<std::pair<AgentKind, QString>> KavrelloStore::takeResumedSession(const TerminalPaneID& pane)
+{
+    const auto found = resumedSessions_.constFind(pane);
+    if (found == resumedSessions_.constEnd())
+        return std::nullopt;
+    const std::pair<AgentKind, QString> session = *found;
+    resumedSessions_.erase(found);
+    return session;
+}
+
 std::optional<QString> KavrelloStore::resumeText(const QString& folder, const QString& commandLine)
 {
     if (commandLine.trimmed().isEmpty())

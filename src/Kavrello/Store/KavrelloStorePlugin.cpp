@@ -197,14 +197,14 @@ std::optional<KavrelloStore::ResumableSession> KavrelloStore::resumableAgentSess
         return std::nullopt;
     const auto leader = terminalProcesses_->foregroundProcessGroup(pane);
     if (kind == AgentKind::claude) {
-        // "--resume" of a session without a conversation ends at once with an error.
+        const ClaudeSessionLookup::Conversations conversations(home);
         const auto running = claude.claudeSession(*shell);
-        if (running && ClaudeSessionLookup::hasConversation(home, running->sessionId))
+        if (running && ClaudeSessionLookup::canResume(kind, running->sessionId, conversations))
             return ResumableSession { running->sessionId };
         const auto process = running ? std::optional(running->pid) : leader;
         const QStringList arguments = process ? Terminal::commandLine(*process) : QStringList();
         const auto resumed = resumedSession(kind, arguments);
-        if (resumed && ClaudeSessionLookup::hasConversation(home, *resumed))
+        if (resumed && ClaudeSessionLookup::canResume(kind, *resumed, conversations))
             return ResumableSession { *resumed, forksSession(kind, arguments) };
         return std::nullopt;
     }

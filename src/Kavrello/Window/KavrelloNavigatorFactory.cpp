@@ -45,6 +45,13 @@ public:
         const auto group = terminals_ ? terminals_->foregroundProcessGroup(pane) : std::nullopt;
         return group ? Platform::ProcessEnvironment::read(*group) : std::nullopt;
     }
+    std::optional<QString> pendingQuestion(const TerminalPaneID& pane) const override
+    {
+        if (!terminals_)
+            return std::nullopt;
+        const auto found = terminals_->agents.pendingQuestion.constFind(pane);
+        return found == terminals_->agents.pendingQuestion.constEnd() ? std::nullopt : std::optional(*found);
+    }
     double clock() const override { return terminals_ && terminals_->clock ? terminals_->clock() : 0; }
 
 private:

@@ -1,5 +1,6 @@
 #include "Kavrello/Wiring/TerminalReportWiring.h"
 
+#include "AgentLifecycleDomain/AgentPrograms.h"
 #include "AgentLifecycleDomain/AgentToolActivity.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloToastCenter.h"
@@ -27,6 +28,23 @@ void TerminalReportWiring::fillEmpty(AgentEnrichment& agent, const KavrelloAgent
         agent.diff = restored.diff;
     if (!agent.lastTool)
         agent.lastTool = restored.lastTool;
+}
+
+void TerminalReportWiring::resumeRestoredSession(KavrelloStore& store, const TerminalPaneID& pane, const QString& kind)
+{
+    // The first agent seen in a restored pane is the one it was restored to resume, or none is.
+    const auto resumed = store.takeResumedSession(pane);
+    if (!resumed || resumed->first != agentKindFromProcessName(kind))
+        return;
+    const QString& session = resumed->second;
+    // Codex reports nothing of a resumed session before its next prompt: what its context keeps
+    // is the pane's until then.
+    const auto restored = store.workspaceNavigator().setSessionId(session, pane);
+    if (restored)
+        store.terminalProcessStore().updateAgentEnrichment(pane, [&](AgentEnrichment& agent) { fillEmpty(agent, *restored); });
+    const auto* program = AgentLifecycleDomain::agentProgram(rawValue(resumed->first));
+    const bool asksAgain = program && program->keepsTurnsAcrossRuns && restored && restored->question;
+    store.terminalProcesses().agents.resumeSession(pane, session, asksAgain ? restored->question : std::nullopt);
 }
 
 void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Delivery delivery)
@@ -75,6 +93,7 @@ void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Del
     agents.onAgentKind = [with](const TerminalPaneID& pane, const QString& kind) {
         with([&](KavrelloStore& s) { s.workspaceNavigator().declareKind(kind, pane); });
         with([&](KavrelloStore& s) { s.terminalProcessStore().setAgentRole(pane, kind); });
+        with([&](KavrelloStore& s) { resumeRestoredSession(s, pane, kind); });
     };
     agents.onAgentBranch = [with](const TerminalPaneID& pane, const QString& branch) {
         with([&](KavrelloStore& s) { s.workspaceNavigator().noteBranch(branch, pane); });

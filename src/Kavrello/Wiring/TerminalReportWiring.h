@@ -20,6 +20,10 @@ public:
     static void install(KavrelloStore& store, CommandAgentAlerts::Delivery delivery = {});
     // A session's stored facts merged into a pane's record: only its empty fields are filled.
     static void fillEmpty(TerminalProcessDomain::AgentEnrichment& agent, const KavrelloAgentsNavigatorInterface::RestoredAgentContext& restored);
+    // The agent `kind` is seen running in the pane: when the pane was restored to resume a session
+    // of that agent, the session is the pane's again, with what its context keeps (its goal names
+    // the pane's row), and a question its agent keeps across runs is asked again.
+    static void resumeRestoredSession(KavrelloStore& store, const TerminalDomain::TerminalPaneID& pane, const QString& kind);
 };
 
 } // namespace Kavrello

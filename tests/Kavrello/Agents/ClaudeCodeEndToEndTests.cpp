@@ -22,8 +22,11 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Notifications/KavrelloInfoToast.h"
+#include "Notifications/KavrelloToastCenter.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -99,6 +102,15 @@ protected:
         QDir().mkpath(home.file("project"));
     }
 
+    // A checkout at ~/repo on that branch, with one commit.
+    void makeRepository(const QString& branch) const
+    {
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", branch, home.file("repo") }), 0);
+        ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
+                                              "--allow-empty", "-m", "init" }),
+            0);
+    }
     // Tolva's plug-in, installed as Claude Code installs it.
     void installPlugin() const
     {
@@ -249,7 +261,10 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::suggested && capsule->isVisible(); }, slow));
     EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
 
-    ASSERT_TRUE(processEventsUntil([&] { return capsule->actionButton()->geometry().top() + capsule->y() > 42; }));
+    // Slid in and faded in whole: its place is taken once it is at rest.
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(capsule->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return fade->opacity() == 1.0; }));
     // It lies over the pane's terminal, clear of the title in the pane's header, wherever the
     // pane goes.
     const auto* paneHeader = window->findChild<ProcessHeaderView*>();
@@ -332,7 +347,7 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchForksTheParentAgainForAForkWithNothingSentAn
         const QStringList files = QDir(home.file(".claude/sessions")).entryList({ "*.json" }, QDir::Files);
         for (const QString& name : files) {
             const QString id = QJsonDocument::fromJson(home.read(".claude/sessions/" + name)).object().value("sessionId").toString();
-            (ClaudeSessionLookup::hasConversation(home.path(), id) ? talked : silent) = id;
+            (ClaudeSessionLookup::Conversations(home.path()).has(id) ? talked : silent) = id;
         }
         return files.size() == 2 && talked.startsWith("fork-") && silent.startsWith("fork-");
     }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
@@ -414,18 +429,126 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
     EXPECT_EQ(relaunched, (QStringList { "run", "run resume 019a-codex-session", "run resume 019b-resumed" }));
 }
 
+// Claude Code 2.1.358 asks to write a file while its pane is out of view: its PermissionRequest
+// hook names the tool and the file's whole path, and ~6 s later, the question still open, its
+// Notification hook says "Claude needs your permission". The alert says it as a person would,
+// with the branch after it, and the later words neither replace it nor alert again.
+TEST_F(ClaudeCodeEndToEnd, ClaudesQuestionAlertSaysWhatItWantsInWords)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
+    ASSERT_NO_FATAL_FAILURE(makeRepository("main"));
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
+    const QString file = home.file("repo/hello.txt");
+    home.write(".fake-claude/session-id", "asks-in-words-1");
+    home.write(".fake-claude/events",
+        "SessionStart\t{\"session_id\":\"asks-in-words-1\",\"source\":\"startup\"}\n"
+        "wait\n"
+        "UserPromptSubmit\t{\"session_id\":\"asks-in-words-1\",\"prompt\":\"Please create hello.txt\"}\n"
+        "await\tmodel-answered\n"
+        "PreToolUse\t{\"session_id\":\"asks-in-words-1\",\"tool_name\":\"Write\",\"tool_input\":{\"file_path\":\"" + file.toUtf8() + "\"}}\n"
+        "PermissionRequest\t{\"session_id\":\"asks-in-words-1\",\"cwd\":\"" + home.file("repo").toUtf8() + "\",\"permission_mode\":\"default\","
+        "\"tool_name\":\"Write\",\"tool_input\":{\"file_path\":\"" + file.toUtf8() + "\",\"content\":\"hello from stub\\n\"},"
+        "\"permission_suggestions\":[{\"type\":\"setMode\",\"mode\":\"acceptEdits\",\"destination\":\"session\"}]}\n"
+        "await\tstill-open\n"
+        "Notification\t{\"session_id\":\"asks-in-words-1\",\"message\":\"Claude needs your permission\",\"notification_type\":\"permission_prompt\"}\n"
+        "wait\n");
+    open(folders->sessions.get());
+    Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
+    toasts.dismissNotify();
+    const auto shown = [&]() -> const Notifications::KavrelloInfoToast* {
+        QWidget* panel = toasts.notifyPanel();
+        return panel ? panel->findChild<Notifications::KavrelloInfoToast*>() : nullptr;
+    };
+    ASSERT_TRUE(typeInto("cd ~/repo && claude"));
+    const TerminalDomain::TerminalPaneID asking = *pane();
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        return navigator().branchName(asking) == QStringLiteral("main");
+    }, slow));
+    // The user works in another pane meanwhile.
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ASSERT_TRUE(processEventsUntil([&] { return *pane() != asking && terminals().processID(*pane()); }, slow));
+    home.write(".fake-claude/model-answered", "");
+    ASSERT_TRUE(processEventsUntil([&] { return shown() != nullptr; }, slow)) << "no alert for the question";
+    EXPECT_EQ(shown()->title(), "Claude");
+    EXPECT_EQ(shown()->detail().toStdString(), QStringLiteral("Claude wants to write hello.txt \u00B7 \u2387 main").toStdString());
+    const QWidget* first = toasts.notifyPanel();
+
+    home.write(".fake-claude/still-open", "");
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("Notification"); }, slow));
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(toasts.notifyPanels(), QList<QWidget*> { const_cast<QWidget*>(first) }) << "the same question alerted again";
+    EXPECT_EQ(navigator().lastDetail(asking.rawValue), "Claude wants to write hello.txt");
+    toasts.dismissNotify();
+}
+
+// Codex 0.177.3 asks, and the user quits Tolva with the question open. Codex's background server
+// keeps the turn: the relaunch resumes the session and Codex shows the same question, reporting
+// nothing until it is answered. The pane comes back needing the user, in Codex's words, its row
+// named by the session's goal, until Codex's next report.
+TEST_F(ClaudeCodeEndToEnd, ACodexQuestionOpenAtQuitIsAskedAgainAfterTheRelaunch)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    // A session of its own: the contexts store is the process's, shared with the other tests.
+    const QString session = QStringLiteral("019e-asked-at-quit");
+    home.write(".fake-codex/session-id", session.toUtf8());
+    const QByteArray patch = R"("tool_input":{"command":"*** Begin Patch\n*** Add File: hello.txt\n+hello from stub\n*** End Patch\n"})";
+    home.write(".fake-codex/events",
+        "wait\n"
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "UserPromptSubmit\t{\"prompt\":\"Please create hello.txt\"}\n"
+        "PreToolUse\t{\"tool_name\":\"apply_patch\"," + patch + "}\n"
+        "PermissionRequest\t{\"tool_name\":\"apply_patch\"," + patch + "}\n"
+        "title\t[ . ] Action Required | stub | project\n"
+        "wait\n");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    const auto permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals().foregroundProcessName(*pane()) == QStringLiteral("codex"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == permission; }, slow)) << row().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        const auto context = navigator().persistence().context("session:" + session);
+        return context && context->question == QStringLiteral("Codex wants to add hello.txt");
+    }, slow));
+    application->requestQuit();
+    ASSERT_NE(application->quitConfirmation(), nullptr);
+    application->quitConfirmation()->findChild<QPushButton*>(QStringLiteral("kavrello.quitConfirm.quit"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
+    application.reset();
+    folders->sessions.reset();
+
+    // Resumed, Codex asks again with nothing reported; the approval goes on with the turn.
+    home.write(".fake-codex/events",
+        "title\t[ . ] Action Required | stub | project\n"
+        "wait\n"
+        "PostToolUse\t{\"tool_name\":\"apply_patch\"}\n"
+        "Stop\t{\"last_assistant_message\":\"Created hello.txt.\"}\n");
+    WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    open(&sessions);
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return home.read(".fake-codex/calls").contains("run resume " + session.toUtf8()); }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->state == permission; }, slow)) << "the open question came back unseen: " << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("needs attention") && row().contains("Please create hello.txt"); }))
+        << row().toStdString();
+    EXPECT_EQ(navigator().lastDetail(pane()->rawValue), "Codex wants to add hello.txt");
+    ASSERT_TRUE(typeInto(QString()));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Done {}; }, slow)) << row().toStdString();
+}
+
 // Claude Code with Tolva's plug-in, its hooks the shipped scripts: in a checkout, its task and
 // branch show in the left panel, and after a quit and a new start the resumed session has them
 // back from the agent contexts file.
 TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARestart)
 {
-    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (git.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
         GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
-    ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", "feature/login", home.file("repo") }), 0);
-    ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
-                                          "--allow-empty", "-m", "init" }),
-        0);
+    ASSERT_NO_FATAL_FAILURE(makeRepository("feature/login"));
     ASSERT_NO_FATAL_FAILURE(installPlugin());
     // A session of its own: the contexts store is the process's, shared with the other tests.
     home.write(".fake-claude/session-id", "task-session-1");
@@ -728,6 +851,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
 // The user stops a turn with Esc. Codex 0.177.3 is back at its prompt and reports Interrupt, then
 // its model request "cancelled", and no Stop; Claude Code 2.1.358 stops its spinner, prints
 // "Interrupted" and reports nothing. Both are idle at once (nothing finished), with their goal.
+// Keys typed ahead during a long step that draws nothing stop nothing: the agent works on.
 TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
@@ -743,7 +867,7 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     home.write(".fake-claude/session-id", "claude-stopped-1");
     home.write(".fake-claude/events",
         "SessionStart\t{\"session_id\":\"claude-stopped-1\",\"source\":\"startup\"}\nwait\n"
-        "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nspin\n");
+        "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nawait\tstep-done\nspin\n");
     ASSERT_NO_FATAL_FAILURE(installPlugin());
     open(folders->sessions.get());
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
@@ -769,6 +893,13 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart"); }, slow));
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow)) << row().toStdString();
+    const double promptTyped = terminals.view(*pane())->lastUserInputAt();
+    ASSERT_TRUE(tool({ "type", "--delay", "15", "and then the tests" }));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals.view(*pane())->lastUserInputAt() > promptTyped; }));
+    clockAhead += 5;
+    terminals.pollForeground();
+    EXPECT_TRUE(stateIs(AgentRunState::Working {})) << "typed ahead, quiet step: " << row().toStdString();
+    home.write(".fake-claude/step-done", "");
     ASSERT_TRUE(tool({ "key", "Escape" }));
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("interrupted"); }, slow));
     // Claude Code is quiet at its prompt from here: the bookkeeping's clock moves past the moment

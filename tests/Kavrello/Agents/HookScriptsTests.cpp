@@ -34,6 +34,8 @@ struct HookRun {
     // Its standard output and error, which its agent reads.
     QByteArray output;
     int status = -1;
+    // How much of its input the hook took before it ended: its agent's write ends only when all of it.
+    qsizetype inputTaken = 0;
     // The pane's terminal was closed and its device given to the terminal read instead.
     bool paneReused = false;
 };
@@ -152,13 +154,13 @@ HookRun runHook(const QString& shell, const QString& script, const QByteArray& i
         held = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     }
     ::write(go[1], "g", 1);
-    std::thread feeder([fd = in[1], &input] {
+    std::thread feeder([fd = in[1], &input, &taken = run.inputTaken] {
         ::signal(SIGPIPE, SIG_IGN);
-        for (qsizetype done = 0; done < input.size();) {
-            const ssize_t n = ::write(fd, input.constData() + done, size_t(input.size() - done));
+        while (taken < input.size()) {
+            const ssize_t n = ::write(fd, input.constData() + taken, size_t(input.size() - taken));
             if (n <= 0)
                 break;
-            done += n;
+            taken += n;
         }
         ::close(fd);
     });
@@ -264,8 +266,17 @@ TEST_F(HookScripts, EachEventReportsItsState)
         { "on-stop.sh", R"({"session_id":"s1","last_assistant_message":"All tests pass."})", {}, "done",
             { { "session", "s1" }, { "summary", "All tests pass." } }, false },
         { "on-stop.sh", R"({"conversation_id":"c9","status":"error"})", {}, "failed", { { "session", "c9" } }, false },
+        // Claude Code's questions said as a person would, from its payloads (Claude Code 2.1.358).
         { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -rf build"}})", {}, "awaiting",
-            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Bash rm -rf build" } }, false, "claude" },
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to run rm -rf build" } }, false, "claude" },
+        { "on-permission-request.sh",
+            R"({"session_id":"s1","cwd":"/w","permission_mode":"default","hook_event_name":"PermissionRequest","tool_name":"Write",)"
+            R"("tool_input":{"file_path":"/w/hello.txt","content":"hello from stub\n"},"permission_suggestions":[{"type":"setMode","mode":"acceptEdits"}]})",
+            {}, "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to write hello.txt" } }, false, "claude" },
+        { "on-permission-request.sh", R"({"session_id":"s1","cwd":"/w","tool_name":"Edit","tool_input":{"file_path":"/elsewhere/a.c"}})", {},
+            "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to edit /elsewhere/a.c" } }, false, "claude" },
+        { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"mcp__db__query","tool_input":{"sql":"select 1"}})", {}, "awaiting",
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to use mcp__db__query" } }, false, "claude" },
         // Codex's questions said as a person would, from its payloads (codex 0.177: a patch it
         // applies, a command it runs).
         { "on-permission-request.sh",
@@ -432,6 +443,52 @@ TEST_F(HookScripts, NoPromptCanEndTheSequenceOrForgeAField)
     QStringDecoder decoder(QStringDecoder::Utf8);
     EXPECT_EQ(QString(decoder.decode(goal)), QString(512, u'é'));
     EXPECT_FALSE(decoder.hasError());
+}
+
+TEST_F(HookScripts, NoPayloadMakesThemFailOrHoldTheirAgent)
+{
+    // Nested 200 deep, with brackets and quotes inside its strings, before the fields that count.
+    QByteArray deep = R"({"note":"]}\"[{"})";
+    for (int level = 0; level < 200; ++level)
+        deep = R"({"x":")" + QByteArray(level % 2 ? "}" : "]") + R"(","y":)" + deep + "}";
+    const QByteArray nested = R"({"tool_input":{"nested":)" + deep + R"(,"command":"make"},"session_id":"s1","tool_name":"Bash"})";
+    // Claude Code takes a status of 2 as "block this tool" from PreToolUse and as "keep going"
+    // from Stop: no script may end with it, whatever it reads.
+    for (const QString& name : QDir(scripts).entryList({ "on-*.sh" }, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        const HookRun result = run(name.toUtf8().constData(), nested, {}, "/bin/sh", {}, "claude");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.output.isEmpty()) << result.output.toStdString();
+        if (name == u"on-pre-tool-use.sh") {
+            const QList<AgentSignal> reports = signalsOf(result.terminal);
+            const AgentSignal::StateReport* report = state(reports, 0);
+            ASSERT_NE(report, nullptr);
+            EXPECT_EQ(report->fields, (QMap<QString, QString> { { "session", "s1" }, { "tool", "Bash" }, { "target", "make" } }));
+        }
+    }
+
+    // A file written whole in the tool's input: what comes first is reported, what lies past the
+    // first MiB is not read, and the agent's write of all 50 MB ends.
+    const QByteArray huge = R"({"session_id":"s1","tool_name":"Write","tool_input":{"file_path":"/w/big.txt","content":")"
+        + QByteArray(50 * 1024 * 1024, 'a') + R"("},"tool_use_id":"late"})";
+    for (const char* script : { "on-pre-tool-use.sh", "on-stop.sh" }) {
+        SCOPED_TRACE(script);
+        const HookRun result = run(script, huge, {}, "/bin/sh", {}, "claude");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.inputTaken, huge.size());
+        const QList<AgentSignal> reports = signalsOf(result.terminal);
+        const AgentSignal::StateReport* report = state(reports, 0);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->fields.value("session"), "s1");
+        if (script == std::string_view("on-pre-tool-use.sh")) {
+            EXPECT_EQ(report->fields.value("target"), "/w/big.txt");
+        }
+    }
+    const QByteArray lateSession = R"({"prompt":")" + QByteArray(2 * 1024 * 1024, 'b') + R"(","session_id":"s1"})";
+    const QList<AgentSignal> cut = signalsOf(run("on-prompt-submit.sh", lateSession).terminal);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_FALSE(state(cut, 1)->fields.contains("session")) << "read past the first MiB";
+    EXPECT_EQ(state(cut, 1)->fields.value("goal").size(), 1024);
 }
 
 TEST_F(HookScripts, OutsideATolvaPaneTheyDoNothing)

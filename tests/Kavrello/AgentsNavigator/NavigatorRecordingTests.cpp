@@ -264,9 +264,9 @@ TEST(NavigatorTitles, AHandTypedTitleStaysWhileTheProposalDoesNotChange)
     EXPECT_FALSE(f.store->manualTitleAreas().contains(areaB));
 }
 
-// A start restores the marks of titles typed by hand: the first proposal after it is taken as the
-// one the title was kept over, so the name stays until the workspace's work changes. A mark made
-// in this run before any proposal gives way to the first one.
+// A start restores the marks of titles typed by hand: what is proposed while the work comes back is
+// the proposal the title was kept over, so the name stays until the workspace's work changes. A
+// mark made in this run before any proposal gives way to the first one.
 TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
 {
     NavigatorFixture f;
@@ -287,7 +287,7 @@ TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
         }
     };
     onBranch("main");
-    f.store->restoreManualTitle(areaA);
+    f.store->restoreTitle(areaA, true);
     f.store->markManualTitle(areaB);
     EXPECT_EQ(f.store->manualTitleAreaIDs(), (QSet<QUuid> { areaA, areaB }));
     f.store->rebuildAgents();
@@ -300,10 +300,52 @@ TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
     EXPECT_EQ(f.store->manualTitleAreaIDs(), QSet<QUuid> { areaA });
 
     f.renames.clear();
+    f.store->setGoal("Switch to the feature", a1);
     onBranch("feature/x");
     f.store->rebuildAgents();
     EXPECT_TRUE(f.renames.contains(std::pair(areaA, QStringLiteral("feature/x"))));
     EXPECT_TRUE(f.store->manualTitleAreaIDs().isEmpty());
+}
+
+// Two workspaces come back from the session, one titled by its work, one by the user. Their agents'
+// sessions come back after the start: what that proposes on the way (the folder, then the branch)
+// renames neither. A prompt is new work: the first follows its work again; the user's title stays
+// over the same proposal.
+TEST(NavigatorTitles, ARestoredWorkspaceKeepsItsTitleUntilNewWorkStartsInIt)
+{
+    NavigatorFixture f;
+    const TerminalPaneID a1 = f.addAgent("a1", areaA, "claude", AgentRunState {});
+    const TerminalPaneID a2 = f.addAgent("a2", areaA, "codex", AgentRunState {});
+    const TerminalPaneID b1 = f.addAgent("b1", areaB, "claude", AgentRunState {});
+    const TerminalPaneID b2 = f.addAgent("b2", areaB, "codex", AgentRunState {});
+    for (auto& pane : f.panes)
+        pane.workspaceTitle = pane.workspaceAreaID == areaA ? "Release notes" : "Docs";
+    f.store->restoreTitle(areaA, false);
+    f.store->restoreTitle(areaB, true);
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.store->lastAutoTitles().value(areaA), "work") << "the folder, while no branch is known";
+    Kavrello::PersistedAgentContext work;
+    work.workRepo = f.work();
+    work.branch = "main";
+    for (const TerminalPaneID& pane : { a1, a2, b1, b2 }) {
+        f.persistence.setContext(work, "session:s-" + pane.rawValue);
+        f.store->setSessionId("s-" + pane.rawValue, pane);
+    }
+    // Claude Code's goal file, read again once the session is back, tells the goal it had.
+    work.goal = "Release the notes";
+    f.persistence.setContext(work, "session:s-" + a1.rawValue);
+    f.store->setSessionId("s-other", a1);
+    f.store->setSessionId("s-" + a1.rawValue, a1);
+    f.store->setGoal("Release the notes", a1);
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.store->lastAutoTitles().value(areaA), "main");
+    EXPECT_TRUE(f.renames.isEmpty()) << f.renames.value(0).second.toStdString();
+
+    f.store->setGoal("Write the notes", a1);
+    f.store->setGoal("Fix the docs", b1);
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.renames, (QList<std::pair<QUuid, QString>> { { areaA, "main" } }));
+    EXPECT_EQ(f.store->manualTitleAreaIDs(), QSet<QUuid> { areaB }) << "the same proposal keeps the user's title";
 }
 
 TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
@@ -334,6 +376,7 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
     PersistedAgentContext empty;
     store("wt:", empty);
 
+    NavigatorFixture::keepConversation("live-1", f.home());
     f.addAgent("p", areaA, "claude", AgentRunState::Working {});
     f.store->rebuildAgents();
     f.store->setSessionId("live-1", TerminalPaneID("p"));
@@ -368,16 +411,19 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
 }
 
 // Claude Code keeps a session's conversation from its first message: before that, "--resume"
-// of it ends at once, so it is no History row. Where Claude Code keeps nothing in this home
-// (its files elsewhere), where its conversations are is not known: its rows stay.
+// of it ends at once, so it is no History row. It keeps it in the home it runs with, which may be
+// another than the application's: the one the session's Claude ran with is looked in.
 TEST(NavigatorHistory, AClaudeSessionIsResumableOnceItKeepsAConversation)
 {
     NavigatorFixture f;
-    for (const auto& [id, kind] : { std::pair { "talked-1", "claude" }, { "silent-1", "claude" }, { "codex-1", "codex" } }) {
+    const QString elsewhere = f.folder.path() + "/claude-home";
+    for (const auto& [id, kind] : { std::pair { "talked-1", "claude" }, { "silent-1", "claude" }, { "codex-1", "codex" }, { "away-1", "claude" } }) {
         PersistedAgentContext context;
         context.sessionId = QString::fromLatin1(id);
         context.kind = QString::fromLatin1(kind);
         context.cwd = f.work();
+        if (context.sessionId == u"away-1")
+            context.agentHome = elsewhere;
         f.persistence.setContext(context, QStringLiteral("session:") + id);
         f.wallClock += 1;
     }
@@ -389,12 +435,22 @@ TEST(NavigatorHistory, AClaudeSessionIsResumableOnceItKeepsAConversation)
         }
         return ids;
     };
-    EXPECT_EQ(resumable(), (QStringList { "codex-1", "silent-1", "talked-1" })) << "no ~/.claude here";
-    QDir().mkpath(f.home() + "/.claude/projects/-w");
-    QFile conversation(f.home() + "/.claude/projects/-w/talked-1.jsonl");
-    ASSERT_TRUE(conversation.open(QIODevice::WriteOnly));
-    conversation.close();
-    EXPECT_EQ(resumable(), (QStringList { "codex-1", "talked-1" }));
+    EXPECT_EQ(resumable(), QStringList { "codex-1" }) << "no conversation kept anywhere";
+    NavigatorFixture::keepConversation("talked-1", f.home());
+    NavigatorFixture::keepConversation("away-1", f.home());
+    EXPECT_EQ(resumable(), (QStringList { "codex-1", "talked-1" })) << "away-1's Claude kept it in its own home";
+    NavigatorFixture::keepConversation("away-1", elsewhere);
+    EXPECT_EQ(resumable(), (QStringList { "away-1", "codex-1", "talked-1" }));
+
+    // The home a session's Claude Code runs with is read from its environment.
+    QProcessEnvironment environment;
+    environment.insert("HOME", elsewhere);
+    const TerminalPaneID pane = f.addAgent("p", areaA, "claude", AgentRunState::Working {});
+    f.terminals->panes["p"].environment = environment;
+    f.store->setSessionId("recorded-1", pane);
+    f.store->rebuildAgents();
+    ASSERT_TRUE(f.persistence.context("session:recorded-1"));
+    EXPECT_EQ(f.persistence.context("session:recorded-1")->agentHome, elsewhere);
 }
 
 // Two sessions of one agent in one folder: the one that ended is not live because the other
@@ -410,6 +466,7 @@ TEST(NavigatorHistory, ASessionIsLiveWhileItRunsNotWhileItsFolderHasAnAgent)
         context.kind = "claude";
         context.goal = QString("goal of ") + id;
         f.persistence.setContext(context, QString("session:") + id);
+        NavigatorFixture::keepConversation(id, f.home());
         f.wallClock += 1;
     }
     // A session without an id, kept by its folder.

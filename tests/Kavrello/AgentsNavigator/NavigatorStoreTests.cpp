@@ -358,7 +358,7 @@ TEST(NavigatorInstall, APaneWhoseAgentIsNotListedYetGivesItsOwnEnvironment)
 
 // Codex reports from its first prompt on: one started on installed hooks is not asked to restart
 // while it has not been asked anything, nor while its first reports are on their way; one that
-// works on without any (its hooks untrusted) is.
+// works on without any (its hooks untrusted) for 3 s in one spell is.
 TEST(NavigatorInstall, ACodexOnInstalledHooksIsAskedToRestartOnlyOnceItWorksUnheard)
 {
     using BannerKind = Kavrello::AgentHooksBanner::State::Kind;
@@ -371,12 +371,18 @@ TEST(NavigatorInstall, ACodexOnInstalledHooksIsAskedToRestartOnlyOnceItWorksUnhe
     const auto rebuild = [&](const QString& title, double seconds = 0) {
         f.panes[0].title = title;
         f.wallClock += seconds;
+        f.terminals->now += seconds;
         f.store->scheduleRefresh();
         f.timers->advance(120);
         return f.store->banner(AgentKind::codex).state().kind;
     };
     EXPECT_EQ(rebuild("project"), BannerKind::hidden) << "at its prompt, asked nothing yet";
     EXPECT_EQ(rebuild("\u280b project"), BannerKind::hidden) << "just prompted: its reports are on their way";
+    EXPECT_EQ(rebuild("\u2839 project", 2), BannerKind::hidden);
+    EXPECT_EQ(rebuild("project", 10), BannerKind::hidden) << "back at its prompt";
+    EXPECT_EQ(rebuild("\u2838 project", 1), BannerKind::hidden) << "2 s and 1 s of work are no 3 s spell";
+    // The system's clock set back meanwhile is no measure of the spell.
+    f.wallClock -= 3600;
     EXPECT_EQ(rebuild("\u2839 project", 2), BannerKind::hidden);
     EXPECT_EQ(rebuild("\u2838 project", 1), BannerKind::needsRestart) << "at work for 3 s and not a report";
     EXPECT_EQ(rebuild("project", 10), BannerKind::needsRestart) << "and it stays asked while that codex runs";

@@ -107,6 +107,13 @@ public:
     }
 
     QString home() const { return folder.path() + "/home"; }
+    // The conversation Claude Code keeps of a session from its first message, in `home`.
+    static void keepConversation(const QString& id, const QString& home)
+    {
+        QDir().mkpath(home + "/.claude/projects/-w");
+        QFile conversation(home + "/.claude/projects/-w/" + id + ".jsonl");
+        (void)conversation.open(QIODevice::WriteOnly);
+    }
     QString work() const { return folder.path() + "/work"; }
 
     // A pane in a workspace, working in `cwd` (the work folder by default).

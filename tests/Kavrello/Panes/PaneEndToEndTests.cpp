@@ -156,6 +156,31 @@ TEST_F(PaneEndToEnd, AMovedShellKeepsItsProcessVariablesScrollbackAndRecord)
     }));
 }
 
+// A failure an agent reports with a settle time (Codex may ask its model again) is held back that
+// long; the pane moved to another window meanwhile shows it there once the time is up.
+TEST_F(PaneEndToEnd, APaneMovedToAnotherWindowKeepsTheReportItHoldsBack)
+{
+    using AgentLifecycleDomain::AgentRunState;
+    open(folders->applicationOptions());
+    const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    Terminal::TerminalProcesses& source = store().terminalProcesses();
+    ASSERT_TRUE(waitUntil([&] { return source.processID(pane).has_value(); }));
+    source.sendInput(pane, QStringLiteral("printf '\\033]777;notify;tolva://agent;working|goal=Write the notes\\007"
+                                          "\\033]777;notify;tolva://agent;failed|summary=model overloaded|settle=3\\007'\r"));
+    ASSERT_TRUE(waitUntil([&] { return source.agents.heldReports.contains(pane); }));
+    EXPECT_EQ(source.lifecycleState(pane), AgentRunState::Working {}) << "held back: Codex may ask again";
+
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    store().perform(KavrelloCommand::MoveTerminalToNewWindow { pane });
+    ASSERT_TRUE(waitUntil([&] { return application->windows().size() == 2; }));
+    Terminal::TerminalProcesses& target = storeOf(application->windows().back()).terminalProcesses();
+    ASSERT_NE(target.view(pane), nullptr);
+    EXPECT_EQ(target.lifecycleState(pane), AgentRunState::Working {});
+    target.clock = [real = target.clock] { return real() + 4; };
+    target.pollForeground();
+    EXPECT_EQ(target.lifecycleState(pane), AgentRunState::Error {}) << "its settle time is up in the new window";
+}
+
 TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
 {
     if (access("/usr/bin/zsh", X_OK) != 0 && access("/bin/zsh", X_OK) != 0)

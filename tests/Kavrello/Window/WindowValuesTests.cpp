@@ -1,10 +1,13 @@
 // Values of the window: agent kinds, where a pane's terminal starts, the area's layout tree, the
 // shell view's reactions and the layout frames.
+#include "AgentLifecycleDomain/AgentProcessNames.h"
+#include "AgentLifecycleDomain/AgentPrograms.h"
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Automation/KavrelloLayoutFrames.h"
 #include "Kavrello/Window/KavrelloRootContext.h"
 #include "Kavrello/Window/KavrelloRootObservedToken.h"
 #include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
+#include "Terminal/ForegroundProgramNames.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -66,6 +69,30 @@ TEST(AgentKind, NamesAndResumeCommands)
     EXPECT_EQ(displayName(AgentKind::opencode), QStringLiteral("opencode"));
     EXPECT_EQ(displayName(AgentKind::unknown), QStringLiteral("Agent"));
     EXPECT_EQ(rawValue(AgentKind::plainTerminal), QStringLiteral("plain_terminal"));
+}
+
+// The agents are listed once: each kind is its row of the table, by which its process, its npm
+// package, its stored name and the command that starts it are known.
+TEST(AgentKind, EachKindIsItsRowOfTheAgentsTable)
+{
+    const auto programs = AgentLifecycleDomain::agentPrograms();
+    ASSERT_EQ(programs.size(), size_t(AgentKind::unknown));
+    for (size_t at = 0; at < programs.size(); ++at) {
+        const AgentLifecycleDomain::AgentProgram& program = programs[at];
+        const AgentKind kind = AgentKind(at);
+        SCOPED_TRACE(program.name.toString().toStdString());
+        EXPECT_EQ(rawValue(kind), program.name);
+        EXPECT_EQ(displayName(kind), program.displayName);
+        EXPECT_EQ(agentKindFromProcessName(program.name.toString()), kind);
+        EXPECT_EQ(detectAgentKind(program.command.toString()), kind);
+        EXPECT_EQ(launchCommand(kind, std::nullopt), program.command);
+        EXPECT_EQ(AgentLifecycleDomain::AgentProcessNames::all().contains(program.name.toString()), program.knownByProcess);
+        for (const QStringView package : program.packages) {
+            if (!package.isEmpty())
+                EXPECT_EQ(Terminal::agentOfPackagePath(QStringLiteral("/usr/lib/node_modules/") + package.toString() + QStringLiteral("/bin/x")), program.name);
+        }
+    }
+    EXPECT_EQ(AgentLifecycleDomain::agentProgram(u"Claude"), nullptr) << "compared exactly";
 }
 
 TEST(KavrelloWorkspaceAreaView, APaneStartsInItsFolderOrTheNearestOneLeftWithItsAgentResumedOnlyThere)

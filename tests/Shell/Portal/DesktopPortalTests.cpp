@@ -2,14 +2,13 @@
 // session bus, with a stand-in portal that answers Read and announces SettingChanged.
 #include "Shell/ApplicationAppearance.h"
 
+#include "../../PrivateSessionBus.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QPalette>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -38,28 +37,12 @@ public Q_SLOTS:
     }
 };
 
-bool processEventsUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 TEST(DesktopPortal, TheSchemeFollowsTheColorSchemeSettingAndItsChanges)
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    const ::Testing::PrivateSessionBus bus;
+    if (bus.address().isEmpty())
         GTEST_SKIP() << "needs dbus-daemon (scripts/bootstrap installs dbus)";
-    QProcess bus;
-    bus.start(daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-    ASSERT_TRUE(bus.waitForReadyRead(10000)) << "the private bus did not start";
-    const QByteArray address = bus.readLine().trimmed();
-    ASSERT_FALSE(address.isEmpty());
+    const QByteArray address = bus.address().toUtf8();
     setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
@@ -77,7 +60,7 @@ TEST(DesktopPortal, TheSchemeFollowsTheColorSchemeSettingAndItsChanges)
         ApplicationAppearance& appearance = ApplicationAppearance::instance();
         std::vector<ColorScheme> announced;
         QObject::connect(&appearance, &ApplicationAppearance::colorSchemeChanged, [&](ColorScheme scheme) { announced.push_back(scheme); });
-        EXPECT_TRUE(processEventsUntil([&] { return appearance.colorScheme() == ColorScheme::dark; })) << "the portal's 1 prefers dark";
+        EXPECT_TRUE(::Testing::processEventsUntil([&] { return appearance.colorScheme() == ColorScheme::dark; })) << "the portal's 1 prefers dark";
 
         const auto announce = [&](const QString& nameSpace, const QString& key, uint value) {
             QDBusMessage changed = QDBusMessage::createSignal(path, interface, QStringLiteral("SettingChanged"));
@@ -86,19 +69,17 @@ TEST(DesktopPortal, TheSchemeFollowsTheColorSchemeSettingAndItsChanges)
         };
         announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 2);
         announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 2);
-        EXPECT_TRUE(processEventsUntil([&] { return appearance.colorScheme() == ColorScheme::light; }));
+        EXPECT_TRUE(::Testing::processEventsUntil([&] { return appearance.colorScheme() == ColorScheme::light; }));
         EXPECT_EQ(announced, (std::vector { ColorScheme::dark, ColorScheme::light })) << "other settings change nothing";
 
         // No preference: the palette decides again.
         announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0);
-        EXPECT_TRUE(processEventsUntil([&] {
+        EXPECT_TRUE(::Testing::processEventsUntil([&] {
             return appearance.colorScheme() == ApplicationAppearance::schemeFromWindowColor(QApplication::palette().color(QPalette::Window));
         }));
         portalSide.unregisterService(service);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-in portal"));
-    bus.terminate();
-    bus.waitForFinished();
 }
 
 } // namespace

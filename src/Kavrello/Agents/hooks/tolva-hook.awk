@@ -1,7 +1,13 @@
 # Reads one agent hook's JSON (standard input) and prints the agent signals that report it to the
 # Tolva pane, as OSC 777 notifications titled "tolva://agent". Run with LC_ALL=C (bytes) and
-# -v event=<what happened> -v kind=<agent kind>, and -v channel=1 for a report file. Codex's notify
-# event comes in TOLVA_HOOK_JSON instead, and then the input is not read.
+# -v event=<what happened> -v kind=<agent kind>, -v channel=1 for a report file and -v cut=<bytes>
+# for the most the input may hold (tolva-hook.sh passes no more); it exits 3 when the input filled
+# that much, so the caller passes over the rest. Codex's notify event comes in TOLVA_HOOK_JSON
+# instead, and then the input is not read.
+#
+# Whatever the input, the work is bounded: it is read as one record (line by line would copy it
+# again for each line), and values nested deeper than any field read are passed over without
+# recursion (awk's own stack ends a deep recursion with an error).
 #
 # Every value printed has lost C0 and C1 controls, DEL and "|" and is cut to 1 KiB on a character
 # boundary, so nothing an agent or a prompt holds can end the sequence or forge a field. A folder
@@ -14,6 +20,8 @@
 
 BEGIN {
     limit = 1024
+    maxDepth = 32
+    RS = "^$"
     for (c = 1; c < 256; c++)
         ORD[sprintf("%c", c)] = c
     HEX = "0123456789abcdef"
@@ -23,7 +31,7 @@ BEGIN {
     }
 }
 
-{ text = text $0 "\n" }
+{ text = $0 }
 
 END {
     s = text
@@ -31,6 +39,8 @@ END {
     i = 1
     value("", 0)
     report()
+    if (cut > 0 && n >= cut)
+        exit 3
 }
 
 function skipSpace() {
@@ -44,6 +54,10 @@ function skipSpace() {
 function value(path, depth,    c, key, start, list) {
     skipSpace()
     c = substr(s, i, 1)
+    if ((c == "{" || c == "[") && depth >= maxDepth) {
+        skip()
+        return
+    }
     if (c == "{") {
         i++
         skipSpace()
@@ -94,6 +108,29 @@ function value(path, depth,    c, key, start, list) {
     while (i <= n && index(",}] \t\r\n", substr(s, i, 1)) == 0)
         i++
     if (depth <= 2) V[path] = substr(s, start, i - start)
+}
+
+# The object or array at i, passed over whole: brackets counted, strings read past.
+function skip(    level, w, c) {
+    level = 0
+    while (i <= n) {
+        w = substr(s, i, 256)
+        if (!match(w, /[][{}"]/)) {
+            i += length(w)
+            continue
+        }
+        i += RSTART - 1
+        c = substr(s, i, 1)
+        if (c == "\"") {
+            string(0)
+            continue
+        }
+        i++
+        if (c == "{" || c == "[")
+            level++
+        else if (--level == 0)
+            return
+    }
 }
 
 # The JSON string at i, decoded when `keep` (up to a few KiB: only 1 KiB is ever printed).
@@ -187,9 +224,16 @@ function exact(key, v) {
     return v == "" || clean(v) != v ? "" : "|" key "=" v
 }
 
-# What Codex asks to do, as a person would say it: the files a patch adds, edits or deletes (named
-# from the session's folder), the command it runs, else the tool it uses.
-function codexAsks(tool, input, folder,    lines, n, k, verb, path, count, only, name) {
+# A path named from the session's folder when it lies inside it.
+function relative(path, folder) {
+    return folder != "" && index(path, folder "/") == 1 ? substr(path, length(folder) + 2) : path
+}
+
+# What the agent asks to do, as a person would say it ("Claude wants to write hello.txt"): the
+# files a patch adds, edits or deletes, the file it writes, edits or reads (named from the
+# session's folder), the command it runs, the page it fetches, else the tool it uses.
+function asks(agent, tool, folder,    lines, n, k, verb, path, count, only, name, input) {
+    input = V["tool_input.command"]
     if (tool == "apply_patch") {
         n = split(input, lines, "\n")
         count = 0
@@ -197,21 +241,28 @@ function codexAsks(tool, input, folder,    lines, n, k, verb, path, count, only,
             if (!match(lines[k], /^\*\*\* (Add|Update|Delete) File: /))
                 continue
             verb = substr(lines[k], 5, 3) == "Add" ? "add" : substr(lines[k], 5, 3) == "Del" ? "delete" : "edit"
-            path = substr(lines[k], RLENGTH + 1)
-            if (folder != "" && index(path, folder "/") == 1)
-                path = substr(path, length(folder) + 2)
+            path = relative(substr(lines[k], RLENGTH + 1), folder)
             only = count == 0 ? verb : only == verb ? verb : "change"
             name = path
             count++
         }
         if (count == 1)
-            return "Codex wants to " only " " name
+            return agent " wants to " only " " name
         if (count > 1)
-            return "Codex wants to " only " " count " files"
+            return agent " wants to " only " " count " files"
     }
+    path = relative(first("tool_input.file_path", "tool_input.notebook_path", "tool_input.path", "", "", ""), folder)
+    if (tool == "Write" && path != "")
+        return agent " wants to write " path
+    if ((tool == "Edit" || tool == "MultiEdit" || tool == "NotebookEdit") && path != "")
+        return agent " wants to edit " path
+    if (tool == "Read" && path != "")
+        return agent " wants to read " path
     if (tool == "Bash" && input != "")
-        return "Codex wants to run " input
-    return tool == "" ? "" : "Codex wants to use " tool
+        return agent " wants to run " input
+    if (tool == "WebFetch" && V["tool_input.url"] != "")
+        return agent " wants to fetch " V["tool_input.url"]
+    return tool == "" ? "" : agent " wants to use " tool
 }
 
 # Codex's own message from a failed request: the API's error body is JSON that names it.
@@ -263,8 +314,7 @@ function report(    session, tool, target, failed, text, work, folder, wait) {
         emit((failed ? "failed" : "done") session (text == "[no response text]" ? "" : field("summary", text)) work)
     } else if (event == "permission-request") {
         tool = first("tool_name", "toolName", "", "", "", "")
-        target = first("tool_input.command", "tool_input.file_path", "tool_input.path", "tool_input.url", "", "")
-        text = V["message"] != "" ? V["message"] : kind == "codex" ? codexAsks(tool, V["tool_input.command"], V["cwd"]) : tool (target == "" ? "" : " " target)
+        text = V["message"] != "" ? V["message"] : asks(toupper(substr(kind, 1, 1)) substr(kind, 2), tool, V["cwd"])
         emit("awaiting" session "|reason=permission" field("summary", text))
     } else if (event == "notification") {
         # Only a question waits for the user. Claude Code's idle_prompt ("Claude is waiting for
@@ -282,11 +332,12 @@ function report(    session, tool, target, failed, text, work, folder, wait) {
     } else if (event == "post-model-request") {
         # Codex asks again after a failed request, after a pause that doubles with each attempt
         # (0.2 s, 0.4 s … 3.2 s for its five retries): the failure stands once that pause has passed
-        # without another request of the session, which a later report of it calls off.
+        # without another request of the session, which a later report of it calls off. The pane
+        # holds no report back longer than its own limit.
         if (V["status"] == "failed") {
             wait = V["attempt_number"] + 0
             wait = 1 + 0.22 * 2 ^ ((wait < 1 ? 1 : wait > 5 ? 5 : wait) - 1)
-            emit("failed" session field("summary", codexError(V["error"])) sprintf("|settle=%.1f", wait > 4.5 ? 4.5 : wait) work)
+            emit("failed" session field("summary", codexError(V["error"])) sprintf("|settle=%.1f", wait) work)
         }
     } else if (event == "notify") {
         # Codex's notify also ends the hidden turn in which it titles a new session from its first

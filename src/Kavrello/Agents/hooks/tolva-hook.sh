@@ -108,9 +108,23 @@ tolva_channel() {
     [ -d "$base" ] && [ ! -h "$base" ] && [ -O "$base" ] && [ -d "$tolva_reports" ] && [ ! -h "$tolva_reports" ] && [ -O "$tolva_reports" ]
 }
 
-# tolva_report EVENT FOLDER: the JSON comes on standard input. Starting a process is most of a
-# hook's cost, so awk replaces the shell instead of running beside it; what could make awk fail
-# (no terminal, no program) is checked first with builtins, and ends the hook quietly.
+# tolva_parse EVENT FOLDER KIND [CHANNEL]: awk over the hook's JSON, on standard output. It reads
+# no more than the JSON's first MiB, where agents put what is reported (the session, the tool and
+# its target come before a file's contents); the rest of a larger one is taken unread, so its agent
+# ends its write. Codex's notify event comes in the environment: nothing is read.
+tolva_parse() {
+    if [ "$1" = notify ]; then
+        awk -v event=notify -v kind="$3" -v channel="${4:-}" -f "$2/tolva-hook.awk" </dev/null
+        return 0
+    fi
+    head -c 1048576 | awk -v event="$1" -v kind="$3" -v channel="${4:-}" -v cut=1048576 -f "$2/tolva-hook.awk"
+    [ $? -ne 3 ] || cat >/dev/null
+}
+
+# tolva_report EVENT FOLDER: the JSON comes on standard input. What could make the report fail (no
+# terminal, no program) is checked first with builtins, and ends the hook quietly. Whatever awk
+# meets, the hook exits 0: agents take another status as the hook's verdict (Claude Code blocks a
+# tool on 2, or keeps a finished turn going).
 tolva_report() {
     [ -r "$2/tolva-hook.awk" ] || exit 0
     LC_ALL=C
@@ -119,12 +133,13 @@ tolva_report() {
         # A regular builtin: a failed redirection of a special one (":") would end the shell with 2.
         if { true >/dev/tty; } 2>/dev/null; then
             tolva_git
-            exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty 2>/dev/null
+            tolva_parse "$1" "$2" "${TOLVA_AGENT_KIND:-claude}" >/dev/tty 2>/dev/null
+            exit 0
         fi
         if tolva_agent_terminal; then
             tolva_git
             # A redirection of a group that fails ends only the group.
-            { tolva_still_its_terminal && exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >&3; } 2>/dev/null 3>"$tolva_device"
+            { tolva_still_its_terminal && tolva_parse "$1" "$2" "${TOLVA_AGENT_KIND:-claude}" >&3; } 2>/dev/null 3>"$tolva_device"
             exit 0
         fi
     fi
@@ -133,6 +148,6 @@ tolva_report() {
     tolva_git
     # A new file or none: never one that is already there.
     set -C
-    { exec awk -v event="$1" -v kind=codex -v channel=1 -f "$2/tolva-hook.awk" >&3; } 2>/dev/null 3>"$tolva_reports/$$-$tolva_start"
+    { tolva_parse "$1" "$2" codex 1 >&3; } 2>/dev/null 3>"$tolva_reports/$$-$tolva_start"
     exit 0
 }
