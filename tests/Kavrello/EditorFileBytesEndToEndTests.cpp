@@ -6,7 +6,7 @@
 // text and is not fooled by them, and a diff edit refused as its view closes is asked about.
 #include "MainWindowFixture.h"
 #include "ReviewWindowSupport.h"
-#include "Window/EditorWindowTestSupport.h"
+#include "Editor/EditorWindowTestSupport.h"
 
 #include "Kavrello/Editor/KavrelloEditorStore.h"
 

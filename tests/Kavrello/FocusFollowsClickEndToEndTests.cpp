@@ -3,7 +3,7 @@
 // view still loading leaves them where a click put them meanwhile, a workspace comes back with the
 // keys where the user left them, and the editor Go to Definition opens takes the keys.
 #include "SourceControlWindowSupport.h"
-#include "Window/EditorWindowTestSupport.h"
+#include "Editor/EditorWindowTestSupport.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/EditorAllChangesView.h"
