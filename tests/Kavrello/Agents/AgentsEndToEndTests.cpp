@@ -5,6 +5,7 @@
 #include "AgentTestSupport.h"
 
 #include "../Window/WindowTestSupport.h"
+#include "../EnvironmentChanges.h"
 #include "../VirtualDisplay.h"
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/CodexHooksInstaller.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -54,7 +54,8 @@ QByteArray shippedHookTable()
     return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
 }
 
-class ClaudeCodeEndToEnd : public ::testing::Test {
+// The application in a real window on its own X display, its shells finding the fake agents first.
+class AgentWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,10 +81,9 @@ protected:
     void TearDown() override
     {
         application.reset();
+        environmentChanges.restore();
         folders.reset();
         qtApplication.reset();
-        if (runtime)
-            qputenv("XDG_RUNTIME_DIR", previousRuntime);
     }
 
     // The fake `codex` on the shells' PATH with Tolva's hooks installed, a folder "project" to run
@@ -93,8 +93,7 @@ protected:
         runtime = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(runtime->isValid());
         QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+        environmentChanges.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
         const QString codex = home.file(".local/bin/codex");
         ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
         QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -214,11 +213,18 @@ protected:
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<WindowTesting::WindowFolders> folders;
     std::unique_ptr<QTemporaryDir> runtime;
-    QByteArray previousRuntime;
+    // Undone once the application is gone.
+    WindowTesting::EnvironmentChanges environmentChanges;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
     double clockAhead = 0;
 };
+
+// Each suite is named for the agent it drives; `AgentsEndToEnd` drives several.
+class ClaudeCodeEndToEnd : public AgentWindowFixture { };
+class CodexEndToEnd : public AgentWindowFixture { };
+class GeminiEndToEnd : public AgentWindowFixture { };
+class AgentsEndToEnd : public AgentWindowFixture { };
 
 // Claude Code as npm installs it ("claude.exe" in its package, linked from the prefix's bin
 // folder), on a PATH that only the user's shell start-up file sets; the application's own PATH and
@@ -235,9 +241,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     ASSERT_TRUE(QFile::link("../lib/node_modules/@anthropic-ai/claude-code/bin/claude.exe", home.file(".npm-packages/bin/claude")));
     home.write(".zshrc", "PATH=\"$HOME/.npm-packages/bin:$PATH\"\n");
     // The user's shell as the installer asks it: bash, with no start-up file of its own here.
-    const QByteArray shell = qgetenv("SHELL");
-    qputenv("SHELL", "/bin/bash");
-    const auto restoreShell = qScopeGuard([&] { qputenv("SHELL", shell); });
+    environmentChanges.set("SHELL", "/bin/bash");
     home.write(".fake-claude/events",
         "SessionStart\t{\"session_id\":\"e2e-session-7\",\"source\":\"resume\"}\n"
         "wait\n"
@@ -366,19 +370,9 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchForksTheParentAgainForAForkWithNothingSentAn
 // Codex in three panes: one that was asked something (its hooks named the session), one started
 // with "codex resume <id>" and asked nothing yet, and one whose Codex ended and that runs a new
 // Codex not asked anything. A relaunch resumes the first two sessions and starts the third afresh.
-TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
+TEST_F(CodexEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
-    const QString codex = home.file(".local/bin/codex");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
-    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
-    QDir().mkpath(home.file("project"));
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     home.write(".fake-codex/session-id", "019a-codex-session");
     // As Codex 0.177: the session starts at the first prompt.
     home.write(".fake-codex/events",
@@ -489,7 +483,7 @@ TEST_F(ClaudeCodeEndToEnd, ClaudesQuestionAlertSaysWhatItWantsInWords)
 // keeps the turn: the relaunch resumes the session and Codex shows the same question, reporting
 // nothing until it is answered. The pane comes back needing the user, in Codex's words, its row
 // named by the session's goal, until Codex's next report.
-TEST_F(ClaudeCodeEndToEnd, ACodexQuestionOpenAtQuitIsAskedAgainAfterTheRelaunch)
+TEST_F(CodexEndToEnd, ACodexQuestionOpenAtQuitIsAskedAgainAfterTheRelaunch)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     // A session of its own: the contexts store is the process's, shared with the other tests.
@@ -707,7 +701,7 @@ TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
 
 // Codex 0.177 runs its hooks in its shared background server: away from the pane, in sessions of
 // their own, with no terminal. Its session's reports still reach the pane that runs it.
-TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPane)
+TEST_F(CodexEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPane)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     home.write(".fake-codex/session-id", "019a-codex-session");
@@ -739,7 +733,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPan
 // the user's turn goes on), the question it asks at once, its interface's titles (spinner frames
 // drawn after the question's hook ran, then "Action Required"), and a second prompt whose request
 // fails with no Stop.
-TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHappen)
+TEST_F(CodexEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHappen)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     // A session of its own: the contexts store is the process's, shared with the other tests.
@@ -852,7 +846,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
 // its model request "cancelled", and no Stop; Claude Code 2.1.358 stops its spinner, prints
 // "Interrupted" and reports nothing. Both are idle at once (nothing finished), with their goal.
 // Keys typed ahead during a long step that draws nothing stop nothing: the agent works on.
-TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
+TEST_F(AgentsEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     home.write(".fake-codex/session-id", "019c-codex-stopped");
@@ -916,7 +910,7 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
 // interrupt events, Gemini's entries without AfterTool. The launch brings the scripts up to this
 // version's and leaves the configurations alone; while each agent runs on them the hooks banner
 // offers the update, whose click rewrites Tolva's entries and backs the file up.
-TEST_F(ClaudeCodeEndToEnd, HooksAnEarlierVersionInstalledAreUpdatedFromTheBanner)
+TEST_F(AgentsEndToEnd, HooksAnEarlierVersionInstalledAreUpdatedFromTheBanner)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install());
@@ -1020,7 +1014,7 @@ TEST_F(ClaudeCodeEndToEnd, HooksAnEarlierVersionInstalledAreUpdatedFromTheBanner
 // Gemini CLI in a pane. Started before its hooks are installed and idle at its prompt, it is an
 // idle agent, not a running command; with its hooks, a turn that ends in an API error (Gemini's
 // AfterAgent then carries no answer) is shown as one.
-TEST_F(ClaudeCodeEndToEnd, GeminiIsIdleUntilAskedAndItsFailedTurnIsAnError)
+TEST_F(GeminiEndToEnd, GeminiIsIdleUntilAskedAndItsFailedTurnIsAnError)
 {
     const QString gemini = home.file(".local/bin/gemini");
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_GEMINI), gemini));
