@@ -1,6 +1,7 @@
 // Figures for the right panel's model, printed as "name: value". Runs on a temporary folder;
 // needs git on PATH.
 #include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "BenchRepository.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -19,27 +20,8 @@ using namespace Kavrello;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-bool git(const QString& folder, const QStringList& arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("git"), arguments);
-    return process.waitForFinished(120000) && process.exitCode() == 0;
-}
+using BenchRepository::git;
+using BenchRepository::write;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {

@@ -4,6 +4,7 @@
 // Usage: WorkspaceSearchBench [folder]   (the repository is made there when it does not exist yet,
 // else in a temporary folder; needs git on PATH).
 #include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "BenchRepository.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -25,27 +26,8 @@ namespace {
 constexpr int folderCount = 300;
 constexpr int filesPerFolder = 100;
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-bool git(const QString& folder, const QStringList& arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("git"), arguments);
-    return process.waitForFinished(300000) && process.exitCode() == 0;
-}
+using BenchRepository::git;
+using BenchRepository::write;
 
 // About 30 lines of code-like text; module 50 of each folder holds "sharedmarker", and one file
 // of the repository (folder 217, module 83) holds "uniquemarker".
