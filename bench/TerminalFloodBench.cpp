@@ -5,6 +5,8 @@
 // paints until the event loop runs). Run whole under callgrind with `--once STREAM` (ascii,
 // mixed, redraw or sync) for an instruction count of one pass over 16 MiB:
 //   valgrind --tool=callgrind --toggle-collect='*feedOnce*' TerminalFloodBench --once redraw
+// `--once STREAM KIB` feeds slices of KIB KiB instead: a pty hands a fast reader far smaller
+// pieces than 128 KiB, and a synchronized update then often spans two of them.
 #include "TolvaFloodBench/FloodStreams.h"
 
 #include "Marrowick/View/TerminalView.h"
@@ -28,7 +30,7 @@ namespace {
 constexpr int screenCols = 150;
 constexpr int screenRows = 50;
 constexpr std::size_t streamSize = std::size_t { 16 } << 20;
-constexpr std::size_t sliceSize = std::size_t { 128 } << 10;
+std::size_t sliceSize = std::size_t { 128 } << 10;
 
 const std::string& stream(FloodStreams::Kind kind)
 {
@@ -97,7 +99,9 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--once") == 0) {
+        if (argc == 4)
+            sliceSize = std::max<std::size_t>(1, std::strtoul(argv[3], nullptr, 10)) << 10;
         for (const FloodStreams::Kind kind : FloodStreams::allKinds) {
             if (std::strcmp(argv[2], FloodStreams::shortName(kind)) != 0)
                 continue;

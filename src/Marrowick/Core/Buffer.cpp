@@ -57,33 +57,42 @@ void Buffer::countLinesWithImages() const
 std::unique_ptr<Buffer> Buffer::snapshot() const
 {
     auto copy = std::make_unique<Buffer>(cols_, rows_, 1, scrollback);
-    copy->xDisp = xDisp;
-    copy->yDisp_ = yDisp_;
-    copy->xBase = xBase;
-    copy->linesTop = linesTop;
-    copy->yBase_ = yBase_;
-    copy->x_ = x_;
-    copy->y_ = y_;
-    copy->scrollTop_ = scrollTop_;
-    copy->scrollBottom_ = scrollBottom_;
-    copy->tabStops = tabStops;
-    copy->savedX = savedX;
-    copy->savedY = savedY;
-    copy->savedOriginMode = savedOriginMode;
-    copy->savedMarginMode = savedMarginMode;
-    copy->savedWraparound = savedWraparound;
-    copy->savedReverseWraparound = savedReverseWraparound;
-    copy->marginLeft_ = marginLeft_;
-    copy->marginRight_ = marginRight_;
-    copy->savedAttr = savedAttr;
-    copy->savedCharset = savedCharset;
-
-    const std::int64_t length = copy->lines_.maxLength();
-    copy->lines_ = lines_.sharedCopy();
-    copy->lines_.setMaxLength(length);
-    copy->installRingHooks();
-    copy->imagesUncounted_ = true;
+    snapshotInto(*copy);
     return copy;
+}
+
+bool Buffer::snapshotInto(Buffer& copy) const
+{
+    if (copy.cols_ != cols_ || copy.rows_ != rows_ || copy.scrollback != scrollback)
+        return false;
+    copy.xDisp = xDisp;
+    copy.yDisp_ = yDisp_;
+    copy.xBase = xBase;
+    copy.linesTop = linesTop;
+    copy.yBase_ = yBase_;
+    copy.x_ = x_;
+    copy.y_ = y_;
+    copy.scrollTop_ = scrollTop_;
+    copy.scrollBottom_ = scrollBottom_;
+    copy.tabStops = tabStops;
+    copy.savedX = savedX;
+    copy.savedY = savedY;
+    copy.savedOriginMode = savedOriginMode;
+    copy.savedMarginMode = savedMarginMode;
+    copy.savedWraparound = savedWraparound;
+    copy.savedReverseWraparound = savedReverseWraparound;
+    copy.marginLeft_ = marginLeft_;
+    copy.marginRight_ = marginRight_;
+    copy.savedAttr = savedAttr;
+    copy.savedCharset = savedCharset;
+
+    const std::int64_t length = copy.lines_.maxLength();
+    copy.lines_ = lines_.sharedCopy();
+    copy.lines_.setMaxLength(length);
+    copy.installRingHooks();
+    copy.linesWithImagesCount_ = 0;
+    copy.imagesUncounted_ = true;
+    return true;
 }
 
 void Buffer::fillViewportRows(const Attribute& attribute)

@@ -73,6 +73,9 @@ public:
     // `lastBufferStorage` are those of a new buffer, and `scroll` is not installed; it counts
     // its lines with images when first asked.
     std::unique_ptr<Buffer> snapshot() const;
+    // The same into `copy`, a buffer made by `snapshot()` before (one copy serves one update after
+    // another); false, with nothing changed, when its size or scrollback limit differ.
+    bool snapshotInto(Buffer& copy) const;
 
     CircularBufferLineList& lines() { return lines_; }
     const CircularBufferLineList& lines() const { return lines_; }

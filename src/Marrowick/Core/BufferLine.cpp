@@ -606,6 +606,24 @@ void BufferLine::becomeCopyOf(const BufferLine& source)
     ++generation_;
 }
 
+void BufferLine::becomeEmptyLike(const BufferLine& other)
+{
+    isWrapped = other.isWrapped;
+    renderMode = other.renderMode;
+    promptMark = other.promptMark;
+    images = other.images;
+    dataSize_ = other.dataSize_;
+    fillCharacter_ = other.fillCharacter_;
+    markClean(other.clean_);
+    const std::int64_t room = std::max(other.capacity_, other.touchedEnd_);
+    if (capacity_ < room) {
+        data_.reset();
+        adopt(allocate(room), room);
+    }
+    updateWriteLimit();
+    generation_ += 2;
+}
+
 void BufferLine::resize(std::int64_t cols, const CharData& fillData)
 {
     if (cols == dataSize_)

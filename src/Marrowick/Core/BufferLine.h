@@ -321,6 +321,10 @@ public:
     // generation advances rather than starting over, so a row cache keyed on the line's address
     // sees a new line.
     void becomeCopyOf(const BufferLine& source);
+    // Takes the width, flags, fill cell and image list of `other`, every cell reading as its clean
+    // cell, with a block at least as large as `other`'s, so the text written next grows none. For
+    // a line that replaces `other` and is overwritten whole; the generation advances.
+    void becomeEmptyLike(const BufferLine& other);
     // New width: keeps the leading cells and pads with the fill cell.
     void resize(std::int64_t cols, const CharData& fillData);
 

@@ -36,6 +36,32 @@ BufferLine& CircularBufferLineList::makeWritable(LinePtr& slot, std::int64_t ind
     return *slot;
 }
 
+BufferLine& CircularBufferLineList::replaceShared(LinePtr& slot, std::int64_t index)
+{
+    if (!slot)
+        return const_cast<BufferLine&>(*fillEmptySlot(index));
+    LinePtr fresh;
+    if (!spareLines_.empty()) {
+        fresh = std::move(spareLines_.back());
+        spareLines_.pop_back();
+    } else {
+        fresh = BufferLine::make(std::int64_t { 0 });
+    }
+    fresh->becomeEmptyLike(*slot);
+    slot = std::move(fresh);
+    return *slot;
+}
+
+void CircularBufferLineList::takeBackLines(CircularBufferLineList& copy, std::size_t limit)
+{
+    copy.slots_.forEachPrivateSlot([&](LinePtr& slot) {
+        if (slot && slot.use_count() == 1 && spareLines_.size() < limit)
+            spareLines_.push_back(std::move(slot));
+    });
+    copy.slots_ = detail::RingSlots<LinePtr>(copy.maxLength());
+    copy.mayHaveEmptySlots_ = false;
+}
+
 void CircularBufferLineList::push(LinePtr line)
 {
     const bool hasImages = line && line->images.has_value();

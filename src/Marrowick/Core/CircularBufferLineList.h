@@ -82,6 +82,23 @@ public:
             return makeWritable(slot, index);
         return *slot;
     }
+    // The line at a logical index, about to be overwritten from its first column to its last: one
+    // that another ring still holds is not cloned, since none of its cells would last, but replaced
+    // by an empty line of its width, flags and room (a spare line, see `takeBackLines`, when there
+    // is one). Call it only when every cell is written before the line is next read.
+    BufferLine& overwritable(std::int64_t index)
+    {
+        LinePtr& slot = slots_.writable(index);
+        if (!slot || slot.use_count() > 1) [[unlikely]]
+            return replaceShared(slot, index);
+        return *slot;
+    }
+    // Empties `copy`, a copy of this ring about to be dropped. The lines that only the copy still
+    // holds, those this ring has replaced since the copy was made, become this ring's spare lines
+    // (at most `limit` in all), so that the next copy's rewritten lines need no new memory.
+    void takeBackLines(CircularBufferLineList& copy, std::size_t limit);
+    std::size_t spareLineCount() const { return spareLines_.size(); }
+
     // Stores a line at a logical index, releasing the one that was there.
     void set(std::int64_t index, LinePtr line)
     {
@@ -159,9 +176,11 @@ private:
     }
     const LinePtr& fillEmptySlot(std::int64_t index) const;
     BufferLine& makeWritable(LinePtr& slot, std::int64_t index);
+    BufferLine& replaceShared(LinePtr& slot, std::int64_t index);
 
     mutable detail::RingSlots<LinePtr> slots_;
     BufferLine::Spares spares_;
+    std::vector<LinePtr> spareLines_;
     // Set by every operation that may leave a slot below `count` without a line; a copy fills
     // such slots first, so both rings share the lines made there.
     mutable bool mayHaveEmptySlots_ = false;

@@ -24,6 +24,8 @@ public:
         };
         Kind kind = Kind::separate;
         std::int32_t code = 0;
+        // The joined cluster's text ends in U+200D, so that what follows may join it too.
+        bool endsWithJoiner = false;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 

@@ -5,6 +5,7 @@
 #include "Marrowick/Core/PseudoTerminalHelpers.h"
 #include "Marrowick/Core/TerminalEnvironment.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -805,9 +806,38 @@ bool LocalProcess::hasQueuedOutput() const
     return pendingBytes_ > 0;
 }
 
+namespace {
+
+// Delivery turns posted to an owner's thread and not yet begun, of every process.
+std::atomic<int>& turnsWaiting()
+{
+    static std::atomic<int> count = 0;
+    return count;
+}
+
+// Counts a posted turn as waiting until the turn begins, or until a queue drops it unrun.
+struct WaitingTurn {
+    WaitingTurn() { ++turnsWaiting(); }
+    ~WaitingTurn() { end(); }
+    WaitingTurn(const WaitingTurn&) = delete;
+    WaitingTurn& operator=(const WaitingTurn&) = delete;
+    void end()
+    {
+        if (!ended_)
+            --turnsWaiting();
+        ended_ = true;
+    }
+
+private:
+    bool ended_ = false;
+};
+
+} // namespace
+
 void LocalProcess::postDeliveryTurn()
 {
-    executor_->post([weak = weak_from_this()] {
+    executor_->post([weak = weak_from_this(), waiting = std::make_shared<WaitingTurn>()] {
+        waiting->end();
         if (auto process = weak.lock()) {
             process->deliverPendingChunks();
         }
@@ -818,15 +848,27 @@ void LocalProcess::deliverPendingChunks()
 {
     const uint64_t start = monotonicNanoseconds();
     std::unique_lock lock(pendingLock_);
-    while (pendingChunkIndex_ < pendingChunks_.size()) {
-        const std::size_t i = pendingChunkIndex_;
-        std::vector<uint8_t> chunk = std::move(pendingChunks_[i]);
-        pendingChunkIndex_ = i + 1;
-        if (static_cast<int64_t>(i + 1) >= pendingChunkFlushThreshold) {
-            pendingChunks_.erase(pendingChunks_.begin(), pendingChunks_.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            pendingChunkIndex_ = 0;
+    for (;;) {
+        if (deliveringOffset_ >= deliveringChunk_.size()) {
+            if (pendingChunkIndex_ >= pendingChunks_.size()) {
+                break;
+            }
+            const std::size_t i = pendingChunkIndex_;
+            deliveringChunk_ = std::move(pendingChunks_[i]);
+            deliveringOffset_ = 0;
+            pendingChunkIndex_ = i + 1;
+            if (static_cast<int64_t>(i + 1) >= pendingChunkFlushThreshold) {
+                pendingChunks_.erase(pendingChunks_.begin(), pendingChunks_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                pendingChunkIndex_ = 0;
+            }
+            if (deliveringChunk_.empty()) {
+                continue;
+            }
         }
-        pendingBytes_ -= static_cast<int64_t>(chunk.size());
+        const std::size_t length = std::min(pendingPieceBytes, deliveringChunk_.size() - deliveringOffset_);
+        const std::span<const uint8_t> piece(deliveringChunk_.data() + deliveringOffset_, length);
+        deliveringOffset_ += length;
+        pendingBytes_ -= static_cast<int64_t>(length);
         std::shared_ptr<Session> resume;
         if (pendingBytes_ <= pendingByteLimit / 2) {
             resume = std::exchange(pausedReader_, {}).lock();
@@ -836,9 +878,11 @@ void LocalProcess::deliverPendingChunks()
             resume->wake();
         }
         if (LocalProcessDelegate* delegate = delegate_.load()) {
-            delegate->dataReceived(chunk);
+            delegate->dataReceived(piece);
         }
-        if (monotonicNanoseconds() - start >= pendingTimeSliceNs) {
+        const uint64_t spent = monotonicNanoseconds() - start;
+        if (spent >= pendingTimeSliceNs
+            || (spent >= shortTimeSliceNs && (inBackground_ || turnsWaiting().load(std::memory_order_relaxed) > 0))) {
             // Stay scheduled, so chunks queued meanwhile do not schedule a second turn.
             postDeliveryTurn();
             return;
@@ -847,6 +891,8 @@ void LocalProcess::deliverPendingChunks()
     }
     pendingChunks_.clear();
     pendingChunkIndex_ = 0;
+    deliveringChunk_ = {};
+    deliveringOffset_ = 0;
     pendingScheduled_ = false;
     auto exit = std::exchange(pendingExit_, std::nullopt);
     lock.unlock();

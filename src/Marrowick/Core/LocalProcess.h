@@ -39,6 +39,13 @@ public:
     static constexpr int64_t readSize = 131072;
     static constexpr int64_t pendingChunkFlushThreshold = 32;
     static constexpr uint64_t pendingTimeSliceNs = 4'000'000;
+    // A turn hands a chunk over in pieces of at most this many bytes and looks at the clock after
+    // each, so a large chunk of costly output cannot stretch a turn far past its slice.
+    static constexpr std::size_t pendingPieceBytes = 16 * 1024;
+    // The turn of a process whose owner is in the background, and of any while another process's
+    // turn waits: a pane flooding with output then holds up the keys typed elsewhere, and a pane
+    // whose few bytes are a key's echo, only briefly.
+    static constexpr uint64_t shortTimeSliceNs = 1'000'000;
     // Batched delivery stops reading while this much output waits for the owner, so a program
     // that writes faster than the owner consumes is held back instead of filling memory.
     static constexpr int64_t pendingByteLimit = 32 * readSize;
@@ -99,6 +106,11 @@ public:
     // before the delegate is destroyed.
     void detachDelegate();
 
+    // Whether the owner is out of the user's way (a pane the user is not typing into): its turns
+    // are then short. Owner's thread only.
+    void setInBackground(bool inBackground) { inBackground_ = inBackground; }
+    bool inBackground() const { return inBackground_; }
+
     // Traces every read and write through logLine. Off by default; input traces contain
     // whatever the user types, passwords included.
     void setDebugIO(bool on);
@@ -122,6 +134,10 @@ protected:
     mutable std::mutex pendingLock_;
     std::vector<std::vector<uint8_t>> pendingChunks_;
     std::size_t pendingChunkIndex_ = 0;
+    // The chunk being handed over in pieces, and how much of it has been.
+    std::vector<uint8_t> deliveringChunk_;
+    std::size_t deliveringOffset_ = 0;
+    bool inBackground_ = false;
     bool pendingScheduled_ = false;
     int64_t pendingBytes_ = 0;
 

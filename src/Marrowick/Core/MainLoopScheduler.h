@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/HostReferences.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,12 @@ public:
 
     virtual ~MainLoopScheduler() = default;
     virtual std::unique_ptr<Task> scheduleAfter(double seconds, std::function<void()> task) = 0;
+    // The clock the delays count on, in seconds from any fixed origin: a task that fires before a
+    // deadline moved on asks how much is left. A test's manual clock gives its own.
+    virtual double secondsNow() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
 private:
     friend class Terminal;

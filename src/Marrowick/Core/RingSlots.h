@@ -176,6 +176,19 @@ public:
         }
     }
 
+    // Calls `visit(slot)` for every slot, in no particular order, of the blocks that no other ring
+    // holds: in a copy, the blocks its original has written to since the copy was made.
+    template <typename Visit>
+    void forEachPrivateSlot(Visit&& visit)
+    {
+        for (BlockRef& block : blocks_) {
+            if (block->references == 1) {
+                for (Slot& slot : block->entries)
+                    visit(slot);
+            }
+        }
+    }
+
     // A ring with the same capacity, count and entries that shares this one's blocks, with its
     // start at 0.
     RingSlots share() const

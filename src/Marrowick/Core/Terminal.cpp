@@ -116,8 +116,7 @@ void Terminal::feed(std::span<const std::uint8_t> bytes)
     if (synchronizedOutputDeferred_ && synchronizedOutputActive_) {
         // The end that was looked ahead at never came (the parse stopped short of it).
         synchronizedOutputDeferred_ = false;
-        synchronizedOutputBuffer_ = snapshotBuffer(*buffer_);
-        synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
+        takeSynchronizedOutputSnapshot();
         armSynchronizedOutputTimeout();
     }
     if (std::exchange(scrollReportPending_, false) && tdel_ != nullptr)

@@ -739,8 +739,15 @@ private:
     void collectPayloadAtoms(std::vector<bool>& used) const;
 
     void installScrollHandler(Buffer& buffer);
+    // Moves the deadline to a second from now; the one pending task moves on with it.
     void armSynchronizedOutputTimeout();
+    void scheduleSynchronizedOutputTimeout(double seconds);
     void cancelSynchronizedOutputTimeout();
+    // The frozen copy of the active buffer, made in the copy the last update left when it fits.
+    void takeSynchronizedOutputSnapshot();
+    // Lets go of the snapshot: its buffer is kept for the next update, and the lines only it held
+    // go back to the buffer it copied.
+    void releaseSynchronizedOutputSnapshot();
     // Whether the bytes of this feed still to be parsed end synchronized output.
     bool synchronizedOutputEndsInThisFeed();
     std::int64_t rightLimit() const;
@@ -805,7 +812,15 @@ private:
     bool synchronizedOutputActive_ = false;
     std::unique_ptr<Buffer> synchronizedOutputBuffer_;
     bool synchronizedOutputBufferIsAlternate_ = false;
+    // One task at a time: a begin while it is pending only moves the deadline, which the task
+    // checks when it fires (an update ending does not cancel it either), so a program that
+    // sends update after update arms about one timer a second instead of one an update.
     std::unique_ptr<MainLoopScheduler::Task> synchronizedOutputTimeoutItem_;
+    // On the scheduler's clock.
+    double synchronizedOutputDeadline_ = 0;
+    // The buffer the snapshot was taken of, and the snapshot buffer the last update left.
+    Buffer* synchronizedOutputSource_ = nullptr;
+    std::unique_ptr<Buffer> spareSynchronizedOutputBuffer_;
     // Synchronized output is on without its snapshot and deadline, its end being due later in
     // the same feed; should the feed end first, both are taken then.
     bool synchronizedOutputDeferred_ = false;

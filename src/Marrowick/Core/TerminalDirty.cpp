@@ -95,10 +95,8 @@ void Terminal::beginSynchronizedOutput()
         synchronizedOutputDeferred_ = !synchronizedOutputBuffer_;
     } else {
         synchronizedOutputDeferred_ = false;
-        if (!synchronizedOutputBuffer_) {
-            synchronizedOutputBuffer_ = snapshotBuffer(*buffer_);
-            synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
-        }
+        if (!synchronizedOutputBuffer_)
+            takeSynchronizedOutputSnapshot();
         armSynchronizedOutputTimeout();
     }
     if (!wasActive && tdel_ != nullptr)
@@ -111,13 +109,39 @@ void Terminal::endSynchronizedOutput()
         return;
     synchronizedOutputActive_ = false;
     synchronizedOutputDeferred_ = false;
-    synchronizedOutputBuffer_.reset();
+    releaseSynchronizedOutputSnapshot();
     synchronizedOutputBufferIsAlternate_ = false;
-    cancelSynchronizedOutputTimeout();
     extendRefreshRange(0);
     extendRefreshRange(rows_ - 1);
     if (tdel_ != nullptr)
         tdel_->synchronizedOutputChanged(*this, false);
+}
+
+void Terminal::takeSynchronizedOutputSnapshot()
+{
+    Buffer& source = *buffer_;
+    std::unique_ptr<Buffer> copy = std::move(spareSynchronizedOutputBuffer_);
+    if (copy && source.snapshotInto(*copy))
+        synchronizedOutputBuffer_ = std::move(copy);
+    else
+        synchronizedOutputBuffer_ = snapshotBuffer(source);
+    synchronizedOutputSource_ = &source;
+    synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
+}
+
+void Terminal::releaseSynchronizedOutputSnapshot()
+{
+    if (!synchronizedOutputBuffer_)
+        return;
+    Buffer* source = synchronizedOutputSource_;
+    synchronizedOutputSource_ = nullptr;
+    if (source != nullptr && (source == normalBuffer_.get() || source == altBuffer_.get())) {
+        // As many spares as the screen has rows: enough for an update that rewrites every row.
+        source->lines().takeBackLines(synchronizedOutputBuffer_->lines(), static_cast<std::size_t>(std::max<std::int64_t>(rows_, 0)));
+        spareSynchronizedOutputBuffer_ = std::move(synchronizedOutputBuffer_);
+    } else {
+        synchronizedOutputBuffer_.reset();
+    }
 }
 
 void Terminal::cancelSynchronizedOutputTimeout()
@@ -130,16 +154,30 @@ void Terminal::cancelSynchronizedOutputTimeout()
 
 void Terminal::armSynchronizedOutputTimeout()
 {
-    cancelSynchronizedOutputTimeout();
-    if (scheduler_ == nullptr)
+    if (scheduler_ == nullptr) {
+        cancelSynchronizedOutputTimeout();
         return;
+    }
+    synchronizedOutputDeadline_ = scheduler_->secondsNow() + synchronizedOutputTimeoutSeconds;
+    if (!synchronizedOutputTimeoutItem_)
+        scheduleSynchronizedOutputTimeout(synchronizedOutputTimeoutSeconds);
+}
+
+void Terminal::scheduleSynchronizedOutputTimeout(double seconds)
+{
     std::weak_ptr<Terminal*> weak = self_;
-    synchronizedOutputTimeoutItem_ = scheduler_->scheduleAfter(synchronizedOutputTimeoutSeconds, [weak] {
+    synchronizedOutputTimeoutItem_ = scheduler_->scheduleAfter(seconds, [weak] {
         const auto alive = weak.lock();
         if (!alive)
             return;
         Terminal& terminal = **alive;
-        if (terminal.synchronizedOutputActive_)
+        terminal.synchronizedOutputTimeoutItem_.reset();
+        if (!terminal.synchronizedOutputActive_ || terminal.scheduler_ == nullptr)
+            return;
+        const double left = terminal.synchronizedOutputDeadline_ - terminal.scheduler_->secondsNow();
+        if (left > 0)
+            terminal.scheduleSynchronizedOutputTimeout(left);
+        else
             terminal.endSynchronizedOutput();
     });
 }

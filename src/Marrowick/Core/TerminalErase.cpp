@@ -12,7 +12,9 @@ void Terminal::eraseLine(std::int64_t row, bool clearImages)
     const std::int64_t index = buffer.yBase() + row;
     if (clearImages)
         buffer.clearImages(index);
-    BufferLine& line = buffer.lines()[index];
+    CircularBufferLineList& lines = buffer.lines();
+    // Every cell goes: a line a snapshot shares is replaced, not copied first.
+    BufferLine& line = cols_ >= lines.read(index).dataSize() ? lines.overwritable(index) : lines[index];
     line.fill(eraseCell(), 0, std::min(cols_, line.dataSize()));
     line.isWrapped = false;
     line.renderMode = BufferLine::RenderLineMode::single;
@@ -92,17 +94,21 @@ void Terminal::eraseInLine(std::span<const std::int64_t> parameters)
     Buffer& buffer = *buffer_;
     const std::int64_t x = buffer.x();
     const std::int64_t y = buffer.y();
-    BufferLine& line = buffer.lines()[buffer.yBase() + y];
-    const std::int64_t end = std::min(cols_, line.dataSize());
+    CircularBufferLineList& lines = buffer.lines();
+    const std::int64_t index = buffer.yBase() + y;
+    const std::int64_t width = lines.read(index).dataSize();
+    const std::int64_t end = std::min(cols_, width);
     std::int64_t from = 0;
     std::int64_t to = 0;
     switch (firstParameter(parameters)) {
     case 0: from = x; to = end; break;
-    case 1: to = std::min(x + 1, line.dataSize()); break;
+    case 1: to = std::min(x + 1, width); break;
     case 2: to = end; break;
     default: break;
     }
     if (from < to) {
+        // A whole row erased: a line a snapshot shares is replaced, not copied first.
+        BufferLine& line = from == 0 && to == width ? lines.overwritable(index) : lines[index];
         line.fill(eraseCell(), from, to - from);
         // A row erased from its start no longer continues the row above, and one erased whole
         // is continued by nothing: a program that rewrites the row line by line gets rows that
@@ -113,12 +119,12 @@ void Terminal::eraseInLine(std::span<const std::int64_t> parameters)
             line.isWrapped = false;
             line.advanceGeneration();
         }
-        if (from == 0 && to >= cols_ && y + 1 < rows_) {
-            BufferLine& next = buffer.lines()[buffer.yBase() + y + 1];
-            if (next.isWrapped) {
-                next.isWrapped = false;
-                next.advanceGeneration();
-            }
+        // Looked at before it is written to, so that a line a snapshot shares is cloned only
+        // when it changes.
+        if (from == 0 && to >= cols_ && y + 1 < rows_ && lines.read(index + 1).isWrapped) {
+            BufferLine& next = lines[index + 1];
+            next.isWrapped = false;
+            next.advanceGeneration();
         }
     }
     extendRefreshRange(buffer, y);

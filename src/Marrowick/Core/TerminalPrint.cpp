@@ -203,7 +203,7 @@ JoinCache::Outcome Terminal::joinOutcome(std::int32_t code, char32_t scalar)
         if (selector && (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back())))
             outcome.kind = Kind::dropped;
         else
-            outcome = { Kind::joined, codeForCharacter(joined) };
+            outcome = { Kind::joined, codeForCharacter(joined), scalar == zeroWidthJoiner };
     }
     joinCache_.insert(key, outcome);
     return outcome;
@@ -469,8 +469,17 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             return false;
         if (outcome.kind == JoinCache::Outcome::Kind::dropped)
             return true;
+        // The writer's row is marked already, from where the print began to where it ends.
+        if (!outcome.endsWithJoiner && scalar != textPresentationSelector && scalar != emojiPresentationSelector) {
+            // A mark, a modifier or a joined emoji: the cell keeps its width and only its code
+            // changes. The record of the last printed cell can go on following the writer.
+            CharData cell = stored;
+            cell.code = outcome.code;
+            line.set(col, cell);
+            unsettled = true;
+            return true;
+        }
         writer.setX(storeJoined(line, col, stored, outcome.code, scalar, writer.x()));
-        extendRefreshRange(*buffer_, buffer_->y());
         unsettled = false;
         return true;
     };

@@ -4,6 +4,7 @@
 #include "Marrowick/View/QtExecutor.h"
 
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringDecoder>
@@ -131,6 +132,19 @@ void LocalProcessTerminalView::processTerminated(LocalProcess&, std::optional<st
 void LocalProcessTerminalView::dataReceived(std::span<const std::uint8_t> slice)
 {
     feed(slice);
+}
+
+void LocalProcessTerminalView::focusInEvent(QFocusEvent* event)
+{
+    TerminalView::focusInEvent(event);
+    process_->setInBackground(false);
+}
+
+void LocalProcessTerminalView::focusOutEvent(QFocusEvent* event)
+{
+    TerminalView::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        process_->setInBackground(true);
 }
 
 bool LocalProcessTerminalView::moreOutputQueued() const

@@ -70,6 +70,11 @@ public:
 
 protected:
     bool moreOutputQueued() const override;
+    // A pane the user leaves for another takes short delivery turns until it has the keyboard
+    // again, so that its output holds up what the user types elsewhere only briefly; the window
+    // losing the keyboard to another one changes nothing.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::shared_ptr<LocalProcess> process_;

@@ -113,6 +113,73 @@ TEST(LocalProcessDelivery, FastOwnerDrainsEverythingInOneTurnAndChunksQueuedMean
     EXPECT_EQ(h.delegate.output.back(), '\x14');
 }
 
+// A large chunk of output that costs much to take goes over in pieces, the clock looked at after
+// each: the turn ends once its slice is spent, and the rest of the chunk comes in the next turn,
+// in order.
+TEST(LocalProcessDelivery, ALargeChunkGoesOverInPiecesThatEndTheTurnWithItsSlice)
+{
+    DeliveryHarness h;
+    std::vector<std::size_t> sizes;
+    std::vector<int> turnOf;
+    int turn = 0;
+    std::string received;
+    h.delegate.onData = [&](std::span<const uint8_t> slice) {
+        sizes.push_back(slice.size());
+        turnOf.push_back(turn);
+        received.append(slice.begin(), slice.end());
+        *h.process->fakeNow += slice.size() * 100; // 100 ns a byte: 1.6 ms a piece
+    };
+    std::vector<uint8_t> chunk(LocalProcess::readSize);
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<uint8_t>(i * 7);
+    h.process->enqueueReceivedChunk(chunk);
+    h.process->enqueueReceivedChunk({'!'});
+    while (h.runTurn())
+        ++turn;
+
+    EXPECT_EQ(received, std::string(chunk.begin(), chunk.end()) + "!");
+    ASSERT_EQ(sizes.size(), 9u);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(sizes[i], LocalProcess::pendingPieceBytes) << "piece " << i;
+    // Three pieces pass 4 ms.
+    EXPECT_EQ(turnOf, (std::vector<int> { 0, 0, 0, 1, 1, 1, 2, 2, 2 }));
+    EXPECT_FALSE(h.process->hasQueuedOutput());
+}
+
+// A pane flooding with output and a pane with a key's echo share the thread: while the second's
+// turn waits, the first's ends after a millisecond, not four.
+TEST(LocalProcessDelivery, ATurnEndsEarlyWhileAnotherProcessesTurnWaits)
+{
+    DeliveryHarness flood;
+    std::vector<int> chunksPerTurn;
+    flood.delegate.onData = [&](std::span<const uint8_t>) {
+        ++chunksPerTurn.back();
+        *flood.process->fakeNow += 400'000;
+    };
+    MarrowickTest::RecordingDelegate echoOwner;
+    auto echo = std::make_shared<InspectableProcess>(&echoOwner, flood.executor);
+
+    flood.enqueue(0, 30);
+    chunksPerTurn.push_back(0);
+    flood.executor->runPending();
+    EXPECT_EQ(chunksPerTurn.back(), 10) << "alone, a turn takes its 4 ms";
+
+    echo->enqueueReceivedChunk({'k'});
+    chunksPerTurn.push_back(0);
+    EXPECT_EQ(flood.executor->runPending(), 2u);
+    EXPECT_EQ(chunksPerTurn.back(), 3) << "with the echo's turn waiting, 1.2 ms";
+    EXPECT_EQ(echoOwner.output, "k");
+    chunksPerTurn.push_back(0);
+    flood.executor->runPending();
+    EXPECT_EQ(chunksPerTurn.back(), 10);
+
+    // An owner in the background takes short turns alone too.
+    flood.process->setInBackground(true);
+    chunksPerTurn.push_back(0);
+    flood.executor->runPending();
+    EXPECT_EQ(chunksPerTurn.back(), 3);
+}
+
 TEST(LocalProcessDelivery, TurnsQueuedForAProcessThatHasGoneDoNothing)
 {
     DeliveryHarness h;

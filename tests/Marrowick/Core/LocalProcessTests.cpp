@@ -501,13 +501,25 @@ TEST(LocalProcess, HostLoggingWritesEachChunkToItsOwnFile)
     h.process->setHostLogging(dir.path.string());
     h.sh("head -c 400000 /dev/zero | tr '\\0' x");
     ASSERT_TRUE(h.waitForExit());
-    ASSERT_GE(h.delegate.chunks.size(), 2u);
-    for (std::size_t i = 0; i < h.delegate.chunks.size(); ++i) {
-        std::ifstream in(dir.path / ("log-" + std::to_string(i)), std::ios::binary);
-        const std::vector<uint8_t> logged{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_EQ(logged, h.delegate.chunks[i]) << "log-" << i;
+    // Each read lands in a file of its own; the owner gets the same bytes in pieces of at most
+    // LocalProcess::pendingPieceBytes.
+    std::vector<uint8_t> delivered;
+    for (const auto& piece : h.delegate.chunks) {
+        EXPECT_LE(piece.size(), LocalProcess::pendingPieceBytes);
+        delivered.insert(delivered.end(), piece.begin(), piece.end());
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path / ("log-" + std::to_string(h.delegate.chunks.size()))));
+    std::vector<uint8_t> logged;
+    std::size_t files = 0;
+    for (; std::filesystem::exists(dir.path / ("log-" + std::to_string(files))); ++files) {
+        std::ifstream in(dir.path / ("log-" + std::to_string(files)), std::ios::binary);
+        const std::vector<uint8_t> chunk{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_FALSE(chunk.empty());
+        EXPECT_LE(chunk.size(), static_cast<std::size_t>(LocalProcess::readSize));
+        logged.insert(logged.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_GE(files, 2u);
+    EXPECT_EQ(logged.size(), 400000u);
+    EXPECT_TRUE(logged == delivered) << "the logs hold what the owner was given, in order";
     EXPECT_EQ(std::filesystem::status(dir.path / "log-0").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

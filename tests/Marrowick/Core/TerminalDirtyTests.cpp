@@ -61,7 +61,10 @@ TEST_F(TerminalFixture, SynchronizedOutputTellsTheDelegateOnceEachWay)
     EXPECT_FALSE(t().synchronizedOutputBuffer());
     EXPECT_EQ(delegate.details("synchronizedOutputChanged"), (std::vector<std::string> { "true", "false" }));
     EXPECT_EQ(t().dirtyRange(), (Range { 0, 4 }));
-    EXPECT_EQ(scheduler.pendingCount(), 0u) << "ending cancels the deadline";
+    // The deadline's task outlives the update, and finds nothing to end when it fires.
+    scheduler.advance(1.5);
+    EXPECT_EQ(delegate.details("synchronizedOutputChanged"), (std::vector<std::string> { "true", "false" }));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 
     delegate.clear();
     t().clearDirtyRanges();
@@ -89,7 +92,105 @@ TEST_F(TerminalFixture, AnUpdateWholeInOneFeedTakesNoSnapshotNorDeadline)
     EXPECT_EQ(scheduler.pendingCount(), 1u);
     feed(" done\x1b[?2026l");
     EXPECT_EQ(row(0), "half done");
-    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(scheduler.scheduledCount, 1u);
+}
+
+// A program that sends update after update, each split across two reads, keeps one deadline:
+// a begin moves it on, and its one task, when it fires early, waits for what is left, so about
+// one timer a second is armed instead of one an update. An update left open still ends a
+// second after its own begin.
+TEST_F(TerminalFixture, UpdatesSplitAcrossFeedsShareOneDeadline)
+{
+    for (int frame = 0; frame < 300; ++frame) {
+        feed("\x1b[?2026h\x1b[1;1H\x1b[2Kframe " + std::to_string(frame));
+        scheduler.advance(0.005);
+        feed("\x1b[?2026l");
+        scheduler.advance(0.005);
+    }
+    EXPECT_EQ(row(0), "frame 299");
+    EXPECT_LE(scheduler.scheduledCount, 4u) << "3 s of updates";
+    EXPECT_EQ(delegate.count("synchronizedOutputChanged"), 600u) << "no update ended by the deadline";
+
+    feed("\x1b[?2026h\x1b[2;1Hopen");
+    scheduler.advance(0.999);
+    EXPECT_TRUE(t().synchronizedOutputActive());
+    scheduler.advance(0.002);
+    EXPECT_FALSE(t().synchronizedOutputActive());
+    EXPECT_EQ(row(1), "open");
+}
+
+// Rows that an update erases whole before it rewrites them are not copied from the snapshot that
+// shares them: the live row becomes another line, and the snapshot's lines come back as spares
+// that the next update's rows take, while every snapshot still shows its screen as it began.
+TEST_F(TerminalFixture, AnUpdateThatErasesSharedRowsReusesTheLinesOfTheLastSnapshot)
+{
+    const auto frame = [&](const std::string& name) {
+        std::string text;
+        for (int r = 1; r <= 5; ++r)
+            text += "\x1b[" + std::to_string(r) + ";1H\x1b[2K" + name + " " + std::to_string(r);
+        return text;
+    };
+    feed(frame("zero"));
+    feed("\x1b[?2026h");
+    const Buffer* first = t().synchronizedOutputBuffer();
+    ASSERT_NE(first, nullptr);
+    std::vector<const BufferLine*> before;
+    for (std::int64_t r = 0; r < 5; ++r)
+        before.push_back(&first->lines().read(first->yBase() + r));
+    feed(frame("one"));
+    EXPECT_EQ(row(*first, 0), "zero 1");
+    EXPECT_EQ(row(*first, 4), "zero 5");
+    EXPECT_EQ(row(4), "one 5");
+    feed("\x1b[?2026l");
+    EXPECT_EQ(buffer().lines().spareLineCount(), 5u);
+
+    feed("\x1b[?2026h");
+    EXPECT_EQ(t().synchronizedOutputBuffer(), first) << "one snapshot buffer serves every update";
+    feed(frame("two"));
+    EXPECT_EQ(row(*t().synchronizedOutputBuffer(), 2), "one 3");
+    EXPECT_EQ(buffer().lines().spareLineCount(), 0u);
+    for (std::int64_t r = 0; r < 5; ++r) {
+        const BufferLine* live = &buffer().lines().read(buffer().yBase() + r);
+        EXPECT_NE(std::find(before.begin(), before.end(), live), before.end()) << "row " << r << " took a spare line";
+    }
+    feed("\x1b[?2026l");
+    EXPECT_EQ(screen(), "two 1|two 2|two 3|two 4|two 5");
+}
+
+// Every whole-row erase keeps the snapshot as it was, and leaves the live row's flags as an
+// erase of an unshared row does.
+TEST_F(TerminalFixture, ErasingRowsDuringAnUpdateLeavesTheSnapshotAlone)
+{
+    struct Case {
+        const char* erase;
+        const char* live;
+        bool secondRowWrapped;
+    };
+    const Case cases[] = {
+        { "\x1b[2;1H\x1b[2K", "aaaa||cccc|dddd|eeee", false },
+        { "\x1b[2;1H\x1b[0K", "aaaa||cccc|dddd|eeee", false },
+        { "\x1b[2;20H\x1b[1K", "aaaa||cccc|dddd|eeee", false },
+        { "\x1b[3;1H\x1b[J", "aaaa|bbbb|||", true },
+        { "\x1b[2J", "||||", false },
+    };
+    for (const Case& c : cases) {
+        makeTerminal(smallOptions());
+        feed("aaaa\r\nbbbb\r\ncccc\r\ndddd\r\neeee");
+        buffer().lines()[buffer().yBase() + 1].isWrapped = true;
+        feed("\x1b[?2026h");
+        const Buffer* snapshot = t().synchronizedOutputBuffer();
+        ASSERT_NE(snapshot, nullptr);
+        feed(c.erase);
+        std::string frozen;
+        for (std::int64_t r = 0; r < 5; ++r)
+            frozen += (r > 0 ? "|" : "") + row(*snapshot, r);
+        EXPECT_EQ(frozen, "aaaa|bbbb|cccc|dddd|eeee") << c.erase;
+        EXPECT_TRUE(snapshot->lines().read(snapshot->yBase() + 1).isWrapped) << c.erase;
+        EXPECT_EQ(buffer().lines().read(buffer().yBase() + 1).isWrapped, c.secondRowWrapped) << c.erase;
+        EXPECT_EQ(screen(), c.live) << c.erase;
+        feed("\x1b[?2026l");
+        EXPECT_EQ(screen(), c.live) << c.erase;
+    }
 }
 
 TEST_F(TerminalFixture, SynchronizedOutputEndsOneSecondAfterTheLastBegin)

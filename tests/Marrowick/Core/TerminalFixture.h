@@ -30,6 +30,7 @@ public:
         ++scheduledCount;
         return std::make_unique<Handle>(entry);
     }
+    double secondsNow() const override { return now; }
 
     // Moves the clock and runs every task that falls due, each once.
     void advance(double seconds)

@@ -6,6 +6,7 @@
 #include "Marrowick/View/LocalProcessTerminalViewDelegate.h"
 
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,25 @@ TEST_F(LocalProcessView, ChildStartsAtTheViewsSizeAndFollowsResizes)
     // Input reaches the child: cat echoes it back through the terminal.
     view.send(std::string_view("ping\r"));
     EXPECT_TRUE(processEventsUntil([&] { return screenRowText(view, 0).starts_with("ping"); }));
+}
+
+// A pane the user leaves for another takes short delivery turns, so that its output holds up
+// what they type elsewhere only briefly; the window losing the keyboard leaves it as it was.
+TEST_F(LocalProcessView, APaneLeftForAnotherTakesShortTurnsUntilItHasTheKeyboardAgain)
+{
+    const auto focus = [&](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QCoreApplication::sendEvent(&view, &event);
+    };
+    focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    EXPECT_FALSE(view.process().inBackground());
+    focus(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(view.process().inBackground()) << "another window took the keyboard";
+    focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    focus(QEvent::FocusOut, Qt::MouseFocusReason);
+    EXPECT_TRUE(view.process().inBackground()) << "the user clicked another pane";
+    focus(QEvent::FocusIn, Qt::TabFocusReason);
+    EXPECT_FALSE(view.process().inBackground());
 }
 
 // The process may outlive its view (here the test holds it, as an I/O thread can): what the child

@@ -34,6 +34,7 @@ public:
         entries.push_back(entry);
         return std::make_unique<Handle>(entry);
     }
+    double secondsNow() const override { return static_cast<double>(nowNs) / 1e9; }
 
     void advanceMs(double ms) { advanceNs(static_cast<std::uint64_t>(std::llround(ms * 1e6))); }
 
