@@ -1,7 +1,7 @@
 // Figures for the right panel's model, printed as "name: value". Runs on a temporary folder;
 // needs git on PATH.
 #include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
-#include "BenchRepository.h"
+#include "SidebarBenchSupport.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -20,8 +20,9 @@ using namespace Kavrello;
 
 namespace {
 
-using BenchRepository::git;
-using BenchRepository::write;
+using SidebarBench::area;
+using SidebarBench::git;
+using SidebarBench::write;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
@@ -35,17 +36,6 @@ void checkoutServingEvents(const QString& folder, const QString& branch)
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("git"), { QStringLiteral("checkout"), QStringLiteral("-q"), branch });
     waitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
-}
-
-KavrelloWorkspaceArea area(const QString& folder)
-{
-    KavrelloWorkspaceArea made;
-    made.id = QUuid::createUuid();
-    made.rootURL = QUrl::fromLocalFile(folder);
-    const TerminalDomain::TerminalPaneID pane(QStringLiteral("pane"));
-    made.terminalLayout.panes.insert(pane, TerminalDomain::TerminalPane(pane, QStringLiteral("shell"), QUrl::fromLocalFile(folder)));
-    made.terminalLayout.root = TerminalDomain::TerminalLayoutNode::pane(pane);
-    return made;
 }
 
 double median(std::vector<double> values)

@@ -4,7 +4,7 @@
 // Usage: WorkspaceSearchBench [folder]   (the repository is made there when it does not exist yet,
 // else in a temporary folder; needs git on PATH).
 #include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
-#include "BenchRepository.h"
+#include "SidebarBenchSupport.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -26,8 +26,9 @@ namespace {
 constexpr int folderCount = 300;
 constexpr int filesPerFolder = 100;
 
-using BenchRepository::git;
-using BenchRepository::write;
+using SidebarBench::area;
+using SidebarBench::git;
+using SidebarBench::write;
 
 // About 30 lines of code-like text; module 50 of each folder holds "sharedmarker", and one file
 // of the repository (folder 217, module 83) holds "uniquemarker".
@@ -55,17 +56,6 @@ bool makeRepository(const QString& folder)
             write(QStringLiteral("%1/pkg%2/mod%3.py").arg(folder).arg(d, 3, 10, QLatin1Char('0')).arg(f, 3, 10, QLatin1Char('0')), moduleText(d, f));
     return git(folder, { QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main") })
         && git(folder, { QStringLiteral("add"), QStringLiteral(".") }) && git(folder, { QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("base") });
-}
-
-KavrelloWorkspaceArea area(const QString& folder)
-{
-    KavrelloWorkspaceArea made;
-    made.id = QUuid::createUuid();
-    made.rootURL = QUrl::fromLocalFile(folder);
-    const TerminalDomain::TerminalPaneID pane(QStringLiteral("pane"));
-    made.terminalLayout.panes.insert(pane, TerminalDomain::TerminalPane(pane, QStringLiteral("shell"), QUrl::fromLocalFile(folder)));
-    made.terminalLayout.root = TerminalDomain::TerminalLayoutNode::pane(pane);
-    return made;
 }
 
 double median(std::vector<double> values)

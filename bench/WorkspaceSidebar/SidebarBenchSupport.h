@@ -1,14 +1,18 @@
 #pragma once
 
+#include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QUuid>
 
-// What the side panels' benches make their repositories with.
-namespace BenchRepository {
+// What the side panels' benches make their repositories and workspaces with.
+namespace SidebarBench {
 
 // The file with its folders, replacing what was there.
 inline void write(const QString& path, const QByteArray& bytes)
@@ -34,4 +38,16 @@ inline bool git(const QString& folder, const QStringList& arguments)
     return process.waitForFinished(300000) && process.exitCode() == 0;
 }
 
-} // namespace BenchRepository
+// A workspace at the folder with one pane.
+inline Kavrello::KavrelloWorkspaceArea area(const QString& folder)
+{
+    Kavrello::KavrelloWorkspaceArea made;
+    made.id = QUuid::createUuid();
+    made.rootURL = QUrl::fromLocalFile(folder);
+    const TerminalDomain::TerminalPaneID pane(QStringLiteral("pane"));
+    made.terminalLayout.panes.insert(pane, TerminalDomain::TerminalPane(pane, QStringLiteral("shell"), QUrl::fromLocalFile(folder)));
+    made.terminalLayout.root = TerminalDomain::TerminalLayoutNode::pane(pane);
+    return made;
+}
+
+} // namespace SidebarBench
