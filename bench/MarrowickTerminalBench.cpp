@@ -12,8 +12,10 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -373,6 +375,85 @@ void BM_FullScrollbackMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What one line of scrollback costs, by what the line holds: the figure Settings › Terminal states.
+// Lines of 143 characters in a 150-column terminal (a full line of a wide pane) until the
+// scrollback of the given length is full. Kinds: 0 plain text in one colour, 1 a colour change
+// every word or two (compiler or log output), 2 a colour of its own for every character, 3 wide
+// (CJK) text filling the row. "KB/line" counts the heap and the cell blocks the lines hold;
+// "RSS MB" is how far the process grew.
+std::string scrollbackLine(std::mt19937& random, int kind)
+{
+    constexpr std::size_t characters = 143;
+    std::string line;
+    switch (kind) {
+    case 0:
+        line = filler(random, characters);
+        break;
+    case 1: {
+        std::size_t shown = 0;
+        while (shown < characters) {
+            if (random() % 3 != 0)
+                line += sgr(random);
+            std::string word = filler(random, std::min<std::size_t>(characters - shown, 3 + random() % 9));
+            shown += word.size();
+            line += word;
+        }
+        break;
+    }
+    case 2:
+        for (std::size_t c = 0; c < characters; ++c) {
+            line += "\x1b[38;2;" + std::to_string(random() % 256) + ";" + std::to_string(random() % 256) + ";"
+                + std::to_string(random() % 256) + "m";
+            line += static_cast<char>('a' + random() % 26);
+        }
+        break;
+    default:
+        for (std::size_t c = 0; c < characters / 2; ++c)
+            line += "\xe6\x97\xa5";
+        break;
+    }
+    return line + "\x1b[0m\r\n";
+}
+
+long residentKilobytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void BM_ScrollbackLineMemory(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const std::int64_t scrollback = state.range(1);
+    std::mt19937 random(11);
+    std::string stream;
+    for (std::int64_t line = 0; line < scrollback + benchRows; ++line)
+        stream += scrollbackLine(random, kind);
+    for (auto _ : state) {
+        NullDelegate delegate;
+        malloc_trim(0);
+        const auto before = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
+        const long residentBefore = residentKilobytes();
+        Terminal terminal(&delegate, options(benchCols, benchRows, scrollback));
+        feedInSlices(terminal, stream);
+        const auto after = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
+        const auto lines = terminal.buffer().lines().count();
+        state.counters["KB/line"] = static_cast<double>(after - before) / 1024.0 / static_cast<double>(lines);
+        state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        state.counters["RSS MB"] = static_cast<double>(residentKilobytes() - residentBefore) / 1024.0;
+    }
+}
+BENCHMARK(BM_ScrollbackLineMemory)
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { benchScrollback, 50000 } })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // What the machine charges for memory a process has not touched before, against memory it
 // reuses: the one cost a longer scrollback cannot avoid while it fills is the first touch of the

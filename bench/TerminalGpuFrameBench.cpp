@@ -1,9 +1,12 @@
 // Main-thread CPU time per frame of a 150 x 50 screen, drawn with OpenGL and with QPainter: a full
-// redraw (every row built again), also shown in the window, one changed row, and a screen of glyphs
+// redraw (every row built again; the build alone also per cell, for coloured words and for plain
+// lines), also shown in the window, one changed row, and a screen of glyphs
 // never drawn before; a keystroke's own cost (key event to the pty, echo to the frame submitted,
-// echo shown on both paths); and how many frames a steady screen draws in five seconds. The GL
+// echo shown on both paths); the frames of a flood of mixed scripts on both paths (the first and the worst); and
+// how many frames a steady screen draws in five seconds. The GL
 // figures need an X display with OpenGL: run it under `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
 // llvmpipe's threads', are not the application's), taken with the previous frame finished.
+#include "Marrowick/Core/Utf8.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalGpuView.h"
@@ -22,11 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Marrowick;
 
@@ -42,15 +47,25 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The same numbers below a bound on every run, from a seed.
+class Numbers {
+public:
+    explicit Numbers(std::uint32_t seed) : state_(seed) { }
+    std::uint32_t operator()(std::uint32_t bound)
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return (state_ >> 8) % bound;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
 // Coloured words on every row, as a build log looks.
 std::string screenText()
 {
     std::string text;
-    std::uint32_t state = 12345;
-    const auto next = [&](std::uint32_t bound) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % bound;
-    };
+    Numbers next(12345);
     static const char* const words[] = { "build", "terminal", "make:", "warning", "src/main.cpp", "ok", "--", "0x7ffd",
         "\u2500\u2500\u2500", "\u2588\u2593", "\u4e2d\u6587" };
     for (int row = 0; row < screenRows; ++row) {
@@ -63,6 +78,25 @@ std::string screenText()
             text += "\x1b[0;3" + std::to_string(next(8)) + (next(3) == 0 ? ";1" : "") + "m" + word + " ";
             col += 13;
         }
+    }
+    return text;
+}
+
+// Lines of plain text in the default colours, as a log or a source file shows: lengths from a
+// few cells to nearly the whole row, one run each.
+std::string plainLinesText()
+{
+    std::string text;
+    Numbers next(4242);
+    static const char* const words[] = { "static", "const", "auto", "return", "std::vector<int>", "value", "=", "{",
+        "}", "if", "(count", ">", "0)", "//", "the", "line", "of", "text", "42;", "nullptr" };
+    for (int row = 0; row < screenRows; ++row) {
+        text += "\x1b[" + std::to_string(row + 1) + ";1H\x1b[0m";
+        const int length = 8 + static_cast<int>(next(screenCols - 12));
+        std::string line(next(4) * 4, ' ');
+        while (static_cast<int>(line.size()) < length)
+            line += std::string(words[next(std::size(words))]) + " ";
+        text += line.substr(0, static_cast<std::size_t>(length));
     }
     return text;
 }
@@ -142,12 +176,17 @@ double timedGlFrame(MetalTerminalRenderer& renderer, Work&& work)
 // `buildOnly` times the renderer's own work (the frame build: rows, glyphs, cursor) without the
 // GL calls, whose cost on llvmpipe includes vertex processing a GPU would do.
 void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
-    MetalBufferingMode mode = MetalBufferingMode::perRowPersistent)
+    MetalBufferingMode mode = MetalBufferingMode::perRowPersistent, const std::string& screen = {})
 {
     auto window = makeGlWindow(state);
     if (!window)
         return;
     auto [view, gl, renderer] = glParts(*window);
+    if (!screen.empty()) {
+        view.feed("\x1b[2J" + screen);
+        QCoreApplication::processEvents();
+    }
+    double seconds = 0;
     view.setMetalBufferingMode(mode);
     const int width = gl.width();
     const int height = gl.height();
@@ -162,22 +201,32 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
         } else {
             view.redrawAll();
         }
-        state.SetIterationTime(timedGlFrame(renderer, [&] {
+        const double elapsed = timedGlFrame(renderer, [&] {
             if (buildOnly) {
                 const DrawData data = renderer.buildDrawData(renderer.frameScale());
                 benchmark::DoNotOptimize(data.rows.data());
             } else {
                 renderer.draw(width, height);
             }
-        }));
+        });
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
     }
     state.counters["rowsBuilt"] = static_cast<double>(renderer.rowsBuiltLastFrame());
+    // The frame's time over its rows' cells.
+    const double cells = static_cast<double>(renderer.rowsBuiltLastFrame()) * screenCols;
+    if (cells > 0 && state.iterations() > 0)
+        state.counters["nsPerCell"] = seconds * 1e9 / static_cast<double>(state.iterations()) / cells;
 }
 
-void painterFrames(benchmark::State& state, bool oneRow)
+std::string mixedScriptsText(std::size_t bytes);
+
+void painterFrames(benchmark::State& state, bool oneRow, const std::string& screen = {})
 {
     auto window = makeWindow(false);
     TerminalView& view = *window->view;
+    if (!screen.empty())
+        view.feed("\x1b[2J\x1b[H" + screen);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     const QSizeF cell = *view.cellDimension();
     const QRectF area = oneRow ? QRectF(0, 24 * cell.height(), view.width(), cell.height()) : QRectF(view.rect());
@@ -337,10 +386,16 @@ void BM_GlScreenOfNewGlyphs(benchmark::State& state)
 
 void BM_GlFullRedraw(benchmark::State& state) { glFrames(state, false); }
 void BM_GlFullRedrawBuildOnly(benchmark::State& state) { glFrames(state, false, true); }
+void BM_GlPlainLinesBuildOnly(benchmark::State& state)
+{
+    glFrames(state, false, true, MetalBufferingMode::perRowPersistent, plainLinesText());
+}
 void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false, false, MetalBufferingMode::perFrameAggregated); }
 void BM_GlOneChangedRowBuildOnly(benchmark::State& state) { glFrames(state, true, true); }
 void BM_GlOneChangedRow(benchmark::State& state) { glFrames(state, true); }
 void BM_PainterFullRedraw(benchmark::State& state) { painterFrames(state, false); }
+// A screen of mixed scripts (a screen's worth of the flood's lines, CJK and emoji among them).
+void BM_PainterMixedScriptsRedraw(benchmark::State& state) { painterFrames(state, false, mixedScriptsText(12000)); }
 void BM_GlFullRedrawShown(benchmark::State& state) { shownFrames(state, true); }
 void BM_PainterFullRedrawShown(benchmark::State& state) { shownFrames(state, false); }
 void BM_PainterOneChangedRow(benchmark::State& state) { painterFrames(state, true); }
@@ -367,6 +422,86 @@ void steadyFrames(CursorStyle style, const char* name)
     std::printf("%s: %lld frames in 5 s\n", name, static_cast<long long>(window->view->metalView()->framesDrawn() - before));
 }
 
+// Lines of mixed scripts as a flood of output brings them: CJK, Hangul and kana, Latin with
+// combining marks, Greek, Cyrillic, Devanagari, Thai, Arabic and Hebrew, and emoji, each from a
+// few hundred characters, as text in those languages uses them: many glyphs never drawn before
+// in the first frames, fewer and fewer after them.
+std::string mixedScriptsText(std::size_t bytes)
+{
+    Numbers next(2718);
+    struct Range {
+        char32_t first;
+        std::uint32_t count;
+    };
+    static const Range ranges[] = { { 0x4E00, 600 }, { 0xAC00, 400 }, { 0x3041, 86 }, { 0x30A1, 90 }, { 0x0041, 26 },
+        { 0x0061, 26 }, { 0x0391, 25 }, { 0x0410, 64 }, { 0x0905, 50 }, { 0x0E01, 46 }, { 0x0627, 26 }, { 0x05D0, 27 },
+        { 0x1F300, 200 }, { 0x1F600, 80 } };
+    std::vector<std::uint8_t> text;
+    while (text.size() < bytes) {
+        int cells = 0;
+        const int width = 60 + static_cast<int>(next(80));
+        while (cells < width) {
+            const Range& range = ranges[next(std::size(ranges))];
+            for (std::uint32_t letters = 1 + next(6); letters > 0; --letters) {
+                Utf8::append(text, range.first + next(range.count));
+                // Some Latin letters take a combining mark or two.
+                if (range.first == 0x0061 && next(3) == 0)
+                    Utf8::append(text, 0x0300 + next(0x70));
+                cells += range.first >= 0x1100 ? 2 : 1;
+            }
+            text.push_back(' ');
+            ++cells;
+        }
+        text.push_back('\r');
+        text.push_back('\n');
+    }
+    return std::string(text.begin(), text.end());
+}
+
+// The frames a flood of mixed scripts draws, fed in slices as the pty delivers them, each slice
+// followed by the display update that draws its frame (on GL; QPainter's asks for a paint) and a
+// turn of the event loop (where frames asked for meanwhile are drawn, and QPainter's paints):
+// main-thread CPU time of the first display updates and turns, and the worst of any of them,
+// which is how long the window stalls.
+void mixedScriptsFlood(bool gpu)
+{
+    const char* const path = gpu ? "GL" : "QPainter";
+    auto window = makeWindow(gpu);
+    if (!window) {
+        std::printf("mixed-scripts flood: no OpenGL 3.3 core context\n");
+        return;
+    }
+    TerminalView& view = *window->view;
+    const std::string stream = mixedScriptsText(2 << 20);
+    constexpr std::size_t slice = 16 * 1024;
+    std::vector<double> frames;
+    double worstTurn = 0;
+    for (std::size_t at = 0; at < stream.size(); at += slice) {
+        view.feed(std::string_view(stream).substr(at, slice));
+        const double start = threadSeconds();
+        view.performDisplayUpdate();
+        const double turn = threadSeconds();
+        QCoreApplication::processEvents();
+        const double end = threadSeconds();
+        frames.push_back(end - start);
+        worstTurn = std::max(worstTurn, end - turn);
+    }
+    // The frames that come after the last output, until the screen has every glyph.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500) {
+        const double turn = threadSeconds();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        worstTurn = std::max(worstTurn, threadSeconds() - turn);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("mixed-scripts flood on %s (%zu MiB, %zu display updates, each with its turn): first %.1f %.1f %.1f ms, "
+                "worst %.1f ms, median %.2f ms; worst turn of the event loop %.1f ms\n",
+        path, stream.size() >> 20, frames.size(), frames[0] * 1e3, frames[1] * 1e3, frames[2] * 1e3, sorted.back() * 1e3,
+        sorted[sorted.size() / 2] * 1e3, worstTurn * 1e3);
+}
+
 } // namespace
 
 BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
@@ -378,8 +513,10 @@ BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinT
 BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlPlainLinesBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRowBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PainterMixedScriptsRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -394,6 +531,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    mixedScriptsFlood(true);
+    mixedScriptsFlood(false);
     steadyFrames(CursorStyle::steadyBlock, "steady screen, steady cursor");
     steadyFrames(CursorStyle::blinkBlock, "steady screen, blinking cursor");
     return 0;

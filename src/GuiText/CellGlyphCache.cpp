@@ -6,10 +6,14 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace Marrowick {
 
@@ -113,6 +117,63 @@ std::size_t CellGlyphCache::shapedCount() const
 }
 
 namespace {
+
+// Whether any installed font (application fonts included) has the scalar: one set of every
+// font's characters, gathered from fontconfig once and again when fonts are added. (Asking
+// fontconfig to list the fonts with each new character cost about as much as Qt's own search:
+// a flood of ideographs the cell font lacks spent most of its frames there.)
+bool anyFontHas(char32_t scalar)
+{
+    static std::mutex mutex;
+    static FcCharSet* characters = nullptr;
+    static FcConfig* gatheredFrom = nullptr;
+    static int applicationFonts = -1;
+    const std::lock_guard lock(mutex);
+    FcConfig* config = FcConfigGetCurrent();
+    const FcFontSet* added = config != nullptr ? FcConfigGetFonts(config, FcSetApplication) : nullptr;
+    const int addedCount = added != nullptr ? added->nfont : 0;
+    if (characters == nullptr || config != gatheredFrom || addedCount != applicationFonts) {
+        if (characters != nullptr)
+            FcCharSetDestroy(std::exchange(characters, nullptr));
+        gatheredFrom = config;
+        applicationFonts = addedCount;
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = pattern != nullptr && objects != nullptr ? FcFontList(config, pattern, objects) : nullptr;
+        if (fonts != nullptr) {
+            characters = FcCharSetCreate();
+            for (int i = 0; characters != nullptr && i < fonts->nfont; ++i) {
+                FcCharSet* own = nullptr;
+                if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &own) == FcResultMatch && own != nullptr)
+                    FcCharSetMerge(characters, own, nullptr);
+            }
+            FcFontSetDestroy(fonts);
+        }
+        if (objects != nullptr)
+            FcObjectSetDestroy(objects);
+        if (pattern != nullptr)
+            FcPatternDestroy(pattern);
+    }
+    // Not known: Qt's own search decides.
+    return characters == nullptr || FcCharSetHasChar(characters, scalar);
+}
+
+// Qt looks for a character its font lacks in every fallback font, loading each, before it gives
+// up on one that no font has (about 90 ms for the first such character). A text none of whose
+// characters any font has ends as the cell font's own missing glyph: it is that at once.
+std::optional<CellGlyphCache::GlyphRun> missingEverywhere(QStringView text, const QFont& font)
+{
+    // The cell font is one of the installed fonts: a character no font has, it lacks too (and
+    // finding its raw font costs more than the look-up).
+    for (const char32_t scalar : text.toUcs4()) {
+        if (anyFontHas(scalar))
+            return std::nullopt;
+    }
+    const QRawFont own = QRawFont::fromFont(font);
+    if (!own.isValid())
+        return std::nullopt;
+    return CellGlyphCache::GlyphRun { own, { 0 }, { QPointF(0, 0) } };
+}
 
 // The glyph runs of a text laid out on one line in the font; none when no line can be made.
 std::vector<CellGlyphCache::GlyphRun> layOut(QStringView text, const QFont& font)
@@ -231,8 +292,11 @@ std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text
 {
     if (text.isEmpty())
         return {};
-    if (colorEmojiFamily().isEmpty() || !wantsEmojiPresentation(text))
+    if (colorEmojiFamily().isEmpty() || !wantsEmojiPresentation(text)) {
+        if (auto missing = missingEverywhere(text, font))
+            return { std::move(*missing) };
         return layOut(text, font);
+    }
     return emojiShapes().find(text, font, [&] { return shapeEmoji(text, font); });
 }
 

@@ -239,9 +239,34 @@ std::optional<std::int64_t> PasteTerminalView::waitingPromptRow() const
         return std::nullopt;
     const std::vector<std::int64_t> marks = term->promptMarkRows();
     const Marrowick::Buffer& buffer = term->buffer();
-    if (marks.empty() || marks.back() > buffer.yBase() + buffer.y())
+    const std::int64_t cursorRow = buffer.yBase() + buffer.y();
+    if (marks.empty() || marks.back() > cursorRow)
+        return std::nullopt;
+    if (outputFollowsPrompt(marks.back(), cursorRow))
         return std::nullopt;
     return marks.back();
+}
+
+bool PasteTerminalView::outputFollowsPrompt(std::int64_t promptRow, std::int64_t cursorRow) const
+{
+    // The prompt ends where the shell marked it; the user's input runs on from there over the rows
+    // it wraps onto. Without that mark nothing tells the prompt's own lines from later output.
+    const Marrowick::CircularBufferLineList& lines = terminal()->buffer().lines();
+    std::int64_t input = promptRow;
+    while (input <= cursorRow && !lines.read(input).promptEndMark)
+        ++input;
+    if (input > cursorRow)
+        return false;
+    while (input + 1 < lines.count() && lines.read(input + 1).isWrapped)
+        ++input;
+    // The line editor keeps the cursor on its input: below it, output moved it on.
+    if (cursorRow > input)
+        return true;
+    for (std::int64_t row = input + 1; row < lines.count(); ++row) {
+        if (!trimmedHorizontally(QString::fromStdString(lines.read(row).text(true))).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void PasteTerminalView::terminate()

@@ -112,8 +112,9 @@ public:
     // banner, the prompt the shell waits at or trailing blank lines, joined with line feeds.
     QString scrollbackSnapshotText(int maxLines) const;
     // The first row of the prompt the shell waits at, by the shell's last prompt mark: none while
-    // a program runs or when the shell marks no prompts. Once the shell has ended, the prompt it
-    // waited at when it was ended.
+    // a program runs, when the shell marks no prompts, or when output came after the prompt (a
+    // background job's, another program's on the terminal), which is the pane's as any other.
+    // Once the shell has ended, the prompt it waited at when it was ended.
     std::optional<std::int64_t> waitingPromptRow() const;
     void terminate() override;
     void jumpToPromptMark(bool backward);
@@ -160,6 +161,8 @@ private:
     using ForegroundNamer = std::optional<QString> (*)(const QString& executablePath, const std::function<QStringList()>& arguments);
     // The foreground job's program named by `namer`; none without a job or its executable.
     std::optional<QString> foregroundNamed(ForegroundNamer namer) const;
+    // Something was printed after the shell's prompt at `promptRow` (the cursor on `cursorRow`).
+    bool outputFollowsPrompt(std::int64_t promptRow, std::int64_t cursorRow) const;
     void refreshOverlay();
     void switchRendererOnForWindow();
     void typePayload(const QString& text);

@@ -105,6 +105,15 @@ else
 fi
 precmd_functions=(__zirko_capture_status ${precmd_functions:#__zirko_capture_status})
 
+# Where the prompt ends and the user's input starts (OSC 133;B), once the line editor has drawn
+# whatever prompt the user's theme made: output that comes after it is kept with the scrollback.
+__zirko_prompt_end() {
+  builtin printf '\033]133;B\007'
+}
+if autoload -Uz add-zle-hook-widget 2>/dev/null; then
+  add-zle-hook-widget zle-line-init __zirko_prompt_end
+fi
+
 __zirko_emit_cwd
 __zirko_title_precmd
 
@@ -221,6 +230,14 @@ __zirko_debug() {
   return 0
 }
 
+# Last of the prompt commands: the prompt ends with OSC 133;B, where the user's input starts, in
+# whatever prompt the user's commands made. Output that comes after it is kept with the scrollback.
+__zirko_prompt_end() {
+  local __zirko_status=$?
+  [[ $PS1 == *'\[\e]133;B\a\]' ]] || PS1+='\[\e]133;B\a\]'
+  return $__zirko_status
+}
+
 # First of the prompt commands, so it sees the command's status, and passes it on to the user's.
 __zirko_precmd() {
   local __zirko_status=$? __zirko_duration
@@ -245,9 +262,9 @@ if [[ -z $__zirko_installed ]]; then
   PS0="${PS0-}"'${__zirko_ps0[__zirko_line_read=1]}'
   # The user's prompt commands, a string or (bash 5.1 on) an array, run after ours.
   if (( BASH_VERSINFO[0] > 5 || (BASH_VERSINFO[0] == 5 && BASH_VERSINFO[1] >= 1) )); then
-    PROMPT_COMMAND=(__zirko_precmd "${PROMPT_COMMAND[@]}")
+    PROMPT_COMMAND=(__zirko_precmd "${PROMPT_COMMAND[@]}" __zirko_prompt_end)
   else
-    PROMPT_COMMAND="__zirko_precmd${PROMPT_COMMAND:+$'\n'$PROMPT_COMMAND}"
+    PROMPT_COMMAND="__zirko_precmd${PROMPT_COMMAND:+$'\n'$PROMPT_COMMAND}"$'\n'__zirko_prompt_end
   fi
   # The user's DEBUG trap keeps running, after ours, with the command's status as $?.
   __zirko_user_debug=$(builtin trap -p DEBUG)

@@ -6,12 +6,8 @@ std::optional<QByteArray> TerminalPaneKeyBytes::bytesFor(int key, Qt::KeyboardMo
 {
     // Only Alt: with Ctrl or Meta held too, the chord is left to the shortcuts and the view.
     const Qt::KeyboardModifiers chord = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (chord == Qt::AltModifier) {
-        if (key == Qt::Key_Delete)
-            return QByteArray("\x1b" "d");
-        if (key == Qt::Key_Backspace)
-            return QByteArray("\x1b") + (backspaceSendsControlH ? '\x08' : '\x7f');
-    }
+    if (chord == Qt::AltModifier && key == Qt::Key_Backspace)
+        return QByteArray("\x1b") + (backspaceSendsControlH ? '\x08' : '\x7f');
     return std::nullopt;
 }
 

@@ -7,10 +7,10 @@
 
 namespace Terminal {
 
-// Two chords a pane writes itself, ahead of the view's key encoder, because line editors expect
-// other bytes for them: Alt+Delete writes ESC d, and Alt+Backspace writes ESC and the Backspace
-// byte (word deletion). Every other key yields nothing and goes on to the view, whose encoder
-// sends Shift+Return as a Return unless the program asked for the CSI u form.
+// The chord a pane writes itself, ahead of the view's key encoder: Alt+Backspace writes ESC and the
+// Backspace byte (word deletion), whether Alt is Meta or not and in every keyboard mode. Every
+// other key yields nothing and goes on to the view, whose encoder sends what xterm sends (Alt+Delete
+// is ESC [3;3~) and Shift+Return as a Return unless the program asked for the CSI u form.
 struct TerminalPaneKeyBytes {
     TerminalPaneKeyBytes() = delete;
 

@@ -423,5 +423,40 @@ TEST_F(SessionRestart, APaneShowsWhatItPrintedSecondsBeforeTheApplicationWasKill
     EXPECT_TRUE(snapshot().contains(QStringLiteral("\nmarker-42"))) << "the restored pane did not show it: " << snapshot().toStdString();
 }
 
+// Output printed while the shell waits at its prompt (a background job's) is the pane's like any
+// other: the running pane saves it within seconds, so a kill -9 keeps it and the next start shows
+// it, and a SIGTERM's save, of what is on screen, keeps it too.
+TEST_F(SessionRestart, OutputPrintedAtThePromptIsKeptThroughAKillAndASigterm)
+{
+    ASSERT_NO_FATAL_FAILURE(countPrompts());
+    const auto printsInTheBackground = [&](QProcess& tolva, const QString& window, int prompt, const char* marker) {
+        if (!run(window, QStringLiteral("(sleep 1; echo %1-$((40+2)); echo %1-$((40+3))) &").arg(QString::fromLatin1(marker))))
+            return ::testing::AssertionFailure() << "could not type";
+        if (!processEventsUntil([&] { return prompts() == prompt; }, 30000))
+            return ::testing::AssertionFailure() << "no prompt after the job started";
+        const QString printed = QStringLiteral("%1-42\n%1-43").arg(QString::fromLatin1(marker));
+        if (!processEventsUntil([&] { return snapshot().contains(printed); }, 20000))
+            return ::testing::AssertionFailure() << "the running pane did not save it: " << snapshot().toStdString();
+        return tolva.state() == QProcess::Running ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "tolva ended";
+    };
+
+    QProcess& first = start({});
+    QStringList seen;
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 1; }, 30000)) << "no prompt";
+    ASSERT_TRUE(printsInTheBackground(first, seen.front(), 2, "killed"));
+    first.kill();
+    ASSERT_TRUE(processEventsUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
+
+    QProcess& second = start({});
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 3; }, 30000)) << "no prompt";
+    ASSERT_TRUE(printsInTheBackground(second, seen.front(), 4, "termed"));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 30000)) << "tolva did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    const QString saved = snapshot();
+    EXPECT_TRUE(saved.contains(QStringLiteral("killed-42\nkilled-43"))) << "the restored pane lost it: " << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("termed-42\ntermed-43"))) << "the SIGTERM's save lost it: " << saved.toStdString();
+}
+
 } // namespace
 } // namespace Kavrello

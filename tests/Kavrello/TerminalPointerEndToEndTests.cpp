@@ -2,9 +2,9 @@
 // and the wheel through the X server: Ctrl over a file name underlines it and a Ctrl-click opens it
 // in the editor at its line and column, a Ctrl-clicked URL goes to the desktop whole and a failure
 // to open it is shown, the wheel moves three lines a notch and a program gets one report a notch,
-// the view stays on the lines the user reads back, Shift+Home and Shift+End move through the
-// scrollback, modified keys send what xterm sends, a paste asks with the lines a user counts, and
-// a pane's shell keeps the PATH tolva was started with.
+// the view stays on the lines the user reads back, Shift with Home, End and the page keys moves
+// through the scrollback, every key sends what xterm sends, a paste asks with the lines a user
+// counts, and a pane's shell keeps the PATH tolva was started with.
 #include "MainWindowFixture.h"
 
 #include "Marrowick/View/TolvaMinimalScroller.h"
@@ -201,6 +201,23 @@ TEST_F(TerminalPointer, TwoPathsOnOneLineAreTwoLinks)
     EXPECT_TRUE(editorShows(folders->home.filePath("src/calc.py"), 0));
 }
 
+// The underline goes with the text under it: Ctrl+L clears the screen while Ctrl still holds the
+// link's underline and the pointer rests on it.
+TEST_F(TerminalPointer, ALinksUnderlineGoesWhenTheScreenIsClearedUnderThePointer)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    writeFile("notes.txt", "notes\n");
+    run("clear; printf '\\n\\n./notes.txt\\n'");
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("./notes.txt").has_value(); }));
+    const std::int64_t row = *rowStarting("./notes.txt");
+    const std::int64_t line = shown().yDisp() + row;
+    ASSERT_TRUE(moveTo(cell(4, row)));
+    EXPECT_TRUE(withControl([&] {
+        return underlined({ { line, { 0, 11 } } }) && key("l")
+            && processEventsUntil([&] { return !rowStarting("./notes.txt") && !pane()->linkHighlightRange(); }, 5000);
+    })) << "the underline stayed on the cleared row";
+}
+
 TEST_F(TerminalPointer, AWheelNotchMovesThreeLinesAndFollowsTheScrollSensitivity)
 {
     ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
@@ -221,7 +238,7 @@ TEST_F(TerminalPointer, AWheelNotchMovesThreeLinesAndFollowsTheScrollSensitivity
     EXPECT_EQ(shown().yDisp(), bottom - 9);
 }
 
-TEST_F(TerminalPointer, ShiftHomeAndShiftEndMoveThroughTheScrollbackAndReachAFullScreenProgram)
+TEST_F(TerminalPointer, ShiftWithHomeEndAndThePageKeysMovesThroughTheScrollbackAndReachesAFullScreenProgram)
 {
     ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
     run("seq 1 300");
@@ -233,6 +250,12 @@ TEST_F(TerminalPointer, ShiftHomeAndShiftEndMoveThroughTheScrollbackAndReachAFul
     EXPECT_TRUE(rowStarting("1").has_value());
     ASSERT_TRUE(key("shift+End"));
     ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() == bottom; })) << "back at the bottom";
+    ASSERT_TRUE(key("shift+Prior") && key("shift+Prior"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() == bottom - 2 * screen().rows(); })) << "two pages up";
+    ASSERT_TRUE(key("shift+Next"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() == bottom - screen().rows(); })) << "one page down";
+    ASSERT_TRUE(key("shift+End"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() == bottom; }));
     // The shell got neither key: the line typed next runs as typed.
     ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("echo k$((40+2))") }) && key("Return"));
     EXPECT_TRUE(processEventsUntil([&] { return rowStarting("k42").has_value(); }));
@@ -240,9 +263,9 @@ TEST_F(TerminalPointer, ShiftHomeAndShiftEndMoveThroughTheScrollbackAndReachAFul
     // A program on the alternate screen gets the keys; cat's terminal echoes what arrived.
     run("clear; printf '\\033[?1049h'; cat");
     ASSERT_TRUE(processEventsUntil([&] { return screen().isAlternateBufferActive(); }));
-    ASSERT_TRUE(key("shift+Home"));
-    EXPECT_TRUE(processEventsUntil([&] { return anyRow(screen(), [](const std::string& row) { return row.find("^[[") != std::string::npos; }); }))
-        << "the key's bytes reached the program";
+    ASSERT_TRUE(key("shift+Home") && key("shift+Prior"));
+    EXPECT_TRUE(processEventsUntil([&] { return anyRow(screen(), [](const std::string& row) { return row.find("^[[1;2H^[[5;2~") != std::string::npos; }); }))
+        << "the keys' bytes reached the program";
     ASSERT_TRUE(key("ctrl+c"));
 }
 
@@ -258,7 +281,7 @@ TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCs
         // A shell's prompt: Shift+Return is a Return, not ";2u" typed into the line.
         { "plain", "",
             { { "shift+Return", "^M" }, { "ctrl+Return", "^M" }, { "ctrl+slash", "^_" }, { "ctrl+BackSpace", "^H" },
-                { "alt+BackSpace", "^[^?" }, { "alt+Delete", "^[d" }, { "Return", "^M" } } },
+                { "alt+BackSpace", "^[^?" }, { "Return", "^M" } } },
         // Vim's request (modifyOtherKeys 2): the keys come in their CSI u form.
         { "modifyOtherKeys", "\\033[>4;2m",
             { { "shift+Return", "^[[13;2u" }, { "ctrl+Return", "^[[13;5u" }, { "ctrl+slash", "^[[47;5u" },
@@ -286,6 +309,68 @@ TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCs
     EXPECT_TRUE(terminals->handleSpecialKey(altBackspace, *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID));
     EXPECT_EQ(readerLine(1), std::optional<std::string>("^[^?"));
     ASSERT_TRUE(stopReader(QStringLiteral("bindings")));
+}
+
+// Every key a program can read sends the bytes xterm sends for it (xterm with metaSendsEscape, as
+// current terminals send Alt), read by a raw reader through the real window. xterm's bytes, pressed
+// beside it on the same X server, are the table; what the reader shows is one read a key. Left
+// out are the keys the window or the view keeps (Ctrl+Tab, Shift+Page Up/Down, Shift+Home/End,
+// Shift+Insert) and those xterm binds to actions of its own (Alt+Return, Ctrl+Alt+F-keys).
+TEST_F(TerminalPointer, EveryKeySendsWhatXtermSends)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    struct Mode {
+        const char* name;
+        const char* request;
+        std::vector<std::pair<const char*, const char*>> keys; // chord, what xterm's reader reads
+    };
+    const Mode modes[] = {
+        { "normal", "",
+            { { "Insert", "^[[2~" }, { "ctrl+Insert", "^[[2;5~" }, { "alt+Insert", "^[[2;3~" }, { "Prior", "^[[5~" },
+                { "Next", "^[[6~" }, { "ctrl+Prior", "^[[5;5~" }, { "alt+Next", "^[[6;3~" }, { "Delete", "^[[3~" },
+                { "shift+Delete", "^[[3;2~" }, { "ctrl+Delete", "^[[3;5~" }, { "alt+Delete", "^[[3;3~" },
+                { "ctrl+alt+Delete", "^[[3;7~" }, { "alt+BackSpace", "^[^?" }, { "ctrl+alt+BackSpace", "^[^H" },
+                { "BackSpace", "^?" }, { "ctrl+BackSpace", "^H" }, { "Up", "^[[A" }, { "alt+Left", "^[[1;3D" },
+                { "alt+Right", "^[[1;3C" }, { "alt+Up", "^[[1;3A" }, { "shift+alt+Left", "^[[1;4D" }, { "ctrl+Left", "^[[1;5D" },
+                { "ctrl+Right", "^[[1;5C" }, { "shift+Left", "^[[1;2D" }, { "ctrl+shift+Left", "^[[1;6D" },
+                { "ctrl+alt+Left", "^[[1;7D" }, { "Home", "^[[H" }, { "End", "^[[F" }, { "ctrl+Home", "^[[1;5H" },
+                { "alt+Home", "^[[1;3H" }, { "alt+End", "^[[1;3F" }, { "alt+x", "^[x" }, { "alt+shift+x", "^[X" },
+                { "ctrl+alt+a", "^[^A" }, { "ctrl+alt+z", "^[^Z" }, { "ctrl+alt+bracketright", "^[^]" },
+                { "ctrl+alt+space", "^[^@" }, { "Tab", "^I" }, { "shift+Tab", "^[[Z" }, { "ctrl+space", "^@" },
+                { "ctrl+slash", "^_" }, { "ctrl+bracketright", "^]" }, { "ctrl+bracketleft", "^[" }, { "ctrl+backslash", "^\\" },
+                { "ctrl+2", "^@" }, { "ctrl+6", "^^" }, { "ctrl+minus", "-" }, { "Return", "^M" }, { "shift+Return", "^M" },
+                { "ctrl+Return", "^M" }, { "Escape", "^[" }, { "alt+Escape", "^[^[" }, { "F1", "^[OP" }, { "F2", "^[OQ" },
+                { "F4", "^[OS" }, { "F5", "^[[15~" }, { "F12", "^[[24~" }, { "shift+F1", "^[[1;2P" }, { "shift+F5", "^[[15;2~" },
+                { "shift+F12", "^[[24;2~" }, { "ctrl+F1", "^[[1;5P" }, { "ctrl+F5", "^[[15;5~" }, { "ctrl+F12", "^[[24;5~" },
+                { "alt+F1", "^[[1;3P" }, { "alt+F5", "^[[15;3~" }, { "ctrl+shift+F3", "^[[1;6R" },
+                // The keypad without Num Lock, then the keys that type whatever Num Lock says.
+                { "KP_Home", "^[[H" }, { "KP_Up", "^[[A" }, { "KP_Begin", "^[[E" }, { "KP_Insert", "^[[2~" },
+                { "KP_Delete", "^[[3~" }, { "KP_Prior", "^[[5~" }, { "KP_Add", "+" }, { "KP_Subtract", "-" },
+                { "KP_Multiply", "*" }, { "KP_Divide", "/" }, { "KP_Enter", "^M" }, { "KP_0", "0" }, { "KP_Decimal", "." } } },
+        { "cursor keys", "\\033[?1h",
+            { { "Up", "^[OA" }, { "Left", "^[OD" }, { "Home", "^[OH" }, { "End", "^[OF" }, { "ctrl+End", "^[[1;5F" },
+                { "alt+Left", "^[[1;3D" }, { "Prior", "^[[5~" }, { "Insert", "^[[2~" } } },
+        { "keypad", "\\033=",
+            { { "KP_Add", "^[Ok" }, { "KP_Subtract", "^[Om" }, { "KP_Multiply", "^[Oj" }, { "KP_Divide", "^[Oo" },
+                { "KP_Enter", "^[OM" } } },
+    };
+    for (const Mode& mode : modes) {
+        ASSERT_TRUE(startReader(QString::fromLatin1(mode.name).replace(u' ', u'-'), QString::fromLatin1(mode.request))) << mode.name;
+        int n = 0;
+        for (const auto& [chord, bytes] : mode.keys) {
+            ASSERT_TRUE(key(chord));
+            EXPECT_EQ(readerLine(++n), std::optional<std::string>(bytes)) << mode.name << ": " << chord;
+        }
+        ASSERT_TRUE(stopReader(QString::fromLatin1(mode.name).replace(u' ', u'-'))) << mode.name;
+        run(QStringLiteral("printf '\\033[?1l\\033>'"));
+    }
+
+    // Shift+Insert pastes the primary selection, as xterm does.
+    QGuiApplication::clipboard()->setText(QStringLiteral("picked"), QClipboard::Selection);
+    ASSERT_TRUE(startReader(QStringLiteral("paste")));
+    ASSERT_TRUE(key("shift+Insert"));
+    EXPECT_EQ(readerLine(1), std::optional<std::string>("picked"));
+    ASSERT_TRUE(stopReader(QStringLiteral("paste")));
 }
 
 TEST_F(TerminalPointer, AWheelNotchIsOneReportToAProgramThatTakesTheMouse)
@@ -339,8 +424,8 @@ TEST_F(TerminalPointer, AViewScrolledBackStaysOnTheLinesReadWhileOutputArrivesUn
     ASSERT_TRUE(key("shift+End"));
     EXPECT_TRUE(followsAgain()) << "back at the bottom";
 
-    ASSERT_TRUE(key("Page_Up"));
-    EXPECT_TRUE(staysWhileOutputArrives("Page Up"));
+    ASSERT_TRUE(key("shift+Page_Up"));
+    EXPECT_TRUE(staysWhileOutputArrives("Shift+Page Up"));
     // Typing goes back to the live screen, which the view follows again.
     ASSERT_TRUE(key("x"));
     EXPECT_TRUE(followsAgain()) << "after typing";

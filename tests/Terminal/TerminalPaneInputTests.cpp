@@ -12,7 +12,7 @@ using Terminal::TerminalPaneKeyBytes;
 
 namespace {
 
-TEST(TerminalPaneKeyBytes, WritesAltDeletesOnly)
+TEST(TerminalPaneKeyBytes, WritesAltBackspaceOnly)
 {
     struct Case {
         int key;
@@ -22,7 +22,8 @@ TEST(TerminalPaneKeyBytes, WritesAltDeletesOnly)
     };
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const std::vector<Case> cases {
-        { Qt::Key_Delete, Qt::AltModifier, false, QByteArray("\x1b" "d") },
+        // Alt+Delete is the view's: xterm's ESC [3;3~, not a word deletion of its own.
+        { Qt::Key_Delete, Qt::AltModifier, false, std::nullopt },
         { Qt::Key_Backspace, Qt::AltModifier, false, QByteArray("\x1b\x7f") },
         { Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier, true, QByteArray("\x1b\x08") },
         { Qt::Key_Backspace, Qt::AltModifier | Qt::ControlModifier, false, std::nullopt },

@@ -1,3 +1,4 @@
+#include "Terminal/LoginShell.h"
 #include "Terminal/TerminalBlocksOverlayView.h"
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -18,6 +20,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace Terminal {
 namespace {
@@ -410,7 +414,9 @@ TEST(TerminalPanes, PromptMarksDriveJumpsAndCopyingTheLastOutput)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
-TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
+// Alt+Backspace is written by the integration in every keyboard mode; Alt+Delete is the view's
+// (xterm's ESC [3;3~).
+TEST(TerminalPanes, AltBackspaceIsWrittenByTheIntegration)
 {
     PaneRegistry panes;
     PasteTerminalView* view = panes.open("P1");
@@ -423,8 +429,10 @@ TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
     EXPECT_FALSE(panes.processes.handleSpecialKey(plainBackspace, "P1"));
     view->setBackspaceSendsControlH(true);
     EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "P1"));
-    EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier | Qt::ShiftModifier), "P1"));
-    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 64"); })) << panes.screenText("P1").toStdString();
+    EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier), "P1"));
+    view->setBackspaceSendsControlH(false);
+    EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier), "P1"));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 7f"); })) << panes.screenText("P1").toStdString();
     EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "missing"));
 }
 
@@ -644,6 +652,59 @@ TEST(TerminalPanes, ARunningPaneSavesItsScrollbackOnceAnIntervalAfterOutputAndNe
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_EQ(saved("S1"), atQuit);
     TerminalScrollbackSnapshots::remove(TerminalPaneID("S1"));
+}
+
+// Output printed while the shell waits at its prompt (a background job's, another program's on the
+// pane's terminal) is the pane's like any other and is saved; a prompt with nothing after it, of
+// one line or two, is the shell's and is left out, in bash and zsh with their integration.
+TEST(TerminalPanes, OutputPrintedAtThePromptIsSavedAndABarePromptIsNot)
+{
+    for (const char* path : { "/bin/bash", "/bin/zsh" }) {
+        if (access(path, X_OK) != 0)
+            continue;
+        SCOPED_TRACE(path);
+        const bool zsh = QByteArray(path).endsWith("zsh");
+        QTemporaryDir home;
+        ASSERT_TRUE(TerminalTest::writeFile(home.filePath(zsh ? ".zshrc" : ".bashrc"),
+            zsh ? "PROMPT=$'top line\\n%% '\n" : "PS1='top line\\n$ '\n"));
+        TerminalTest::TemporarySettings settings;
+        LoginShell shell = LoginShell::fromEnvironment(Marrowick::processEnvironment(), home.path().toStdString(), "tester");
+        shell.executable = path;
+        shell.execName = zsh ? "zsh" : "bash";
+        TerminalProcesses processes(shell);
+        processes.setSettings(settings.store);
+        const TerminalPaneID pane("K");
+        PasteTerminalView* view = processes.makeOrReuseTerminalView(pane, QUrl::fromLocalFile(home.path()), std::nullopt);
+        const auto screen = [&] { return QString::fromStdString(view->getTerminal().bufferText({ 0, 0 }, { view->getTerminal().cols(), 1'000'000 })); };
+        const auto marks = [&] { return view->getTerminal().promptMarkRows().size(); };
+        const auto atPrompt = [&](std::size_t count) {
+            return Testing::processEventsUntil([&] { return marks() >= count && view->waitingPromptRow().has_value(); }, 20000);
+        };
+
+        ASSERT_TRUE(atPrompt(1)) << screen().toStdString();
+        EXPECT_EQ(view->scrollbackSnapshotText(200), QString()) << "a bare prompt of two lines is the shell's";
+
+        processes.sendInput(pane, QStringLiteral("(sleep 0.5; echo late-$((20+1)); echo late-$((20+2))) &\r"));
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return screen().contains(QStringLiteral("late-22")); })) << screen().toStdString();
+        EXPECT_FALSE(view->waitingPromptRow().has_value()) << "output followed the prompt";
+        const QString printed = view->scrollbackSnapshotText(200);
+        EXPECT_TRUE(printed.contains(QStringLiteral("late-21\nlate-22"))) << printed.toStdString();
+
+        // Another program writes to the pane's terminal.
+        const QString tty = QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(*processes.processID(pane))).symLinkTarget();
+        ASSERT_TRUE(TerminalTest::writeFile(tty, "from-elsewhere\n", QIODevice::WriteOnly | QIODevice::Append)) << tty.toStdString();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return screen().contains(QStringLiteral("from-elsewhere")); }));
+        EXPECT_TRUE(Testing::processEventsUntil([&] { return view->scrollbackSnapshotText(200).contains(QStringLiteral("from-elsewhere")); }))
+            << view->scrollbackSnapshotText(200).toStdString();
+
+        // A fresh prompt below all that is left out again; what came before it stays.
+        const std::size_t before = marks();
+        processes.sendInput(pane, QStringLiteral("echo fresh-$((6*7))\r"));
+        ASSERT_TRUE(atPrompt(before + 1)) << screen().toStdString();
+        const QString fresh = view->scrollbackSnapshotText(200);
+        EXPECT_TRUE(fresh.contains(QStringLiteral("late-22")) && fresh.endsWith(QStringLiteral("\nfresh-42"))) << fresh.toStdString();
+        processes.pruneTerminals({});
+    }
 }
 
 TEST(TerminalPanes, PromptMarksAndTheirLinesStayOnThePromptsAsOldLinesLeaveAFullScrollback)

@@ -63,7 +63,7 @@ public:
     // Where a pane's terminal starts and what it runs first: what its leaf is given.
     using TerminalLaunch = KavrelloPaneLeaf::TerminalLaunch;
 
-    static constexpr double minimumLeafSize = 240;
+    static constexpr double minimumLeafSize = paneMinimumLeafSize;
 
     KavrelloWorkspaceAreaView(Terminal::TerminalProcesses& processes, Callbacks callbacks, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "Kavrello/Keys/KavrelloKeyBinding.h"
 #include "Kavrello/Keys/KavrelloShortcutTable.h"
 
+#include <QKeySequence>
 #include <QSet>
 
 #include <array>
@@ -205,6 +206,21 @@ QList<Section> sections()
     for (const auto& [section, text, menuTitle] : extras) {
         if (const KavrelloShortcut* item = KavrelloShortcutTable::menuItem(QString::fromUtf8(menuTitle)))
             builder.add(section, QString::fromUtf8(text), *item, std::nullopt);
+    }
+    // The terminal's own keys, which no binding takes: every other key goes to the program.
+    const std::array<std::pair<const char*, QKeyCombination>, 5> terminalKeys { {
+        { "Scroll Up a Page", Qt::SHIFT | Qt::Key_PageUp },
+        { "Scroll Down a Page", Qt::SHIFT | Qt::Key_PageDown },
+        { "Scroll to Top", Qt::SHIFT | Qt::Key_Home },
+        { "Scroll to Bottom", Qt::SHIFT | Qt::Key_End },
+        { "Paste Selection", Qt::SHIFT | Qt::Key_Insert },
+    } };
+    for (const auto& [text, keys] : terminalKeys) {
+        const QString label = QString::fromUtf8(text);
+        if (!builder.used.contains(label)) {
+            builder.used.insert(label);
+            builder.rows[terminal].append({ QKeySequence(keys).toString(QKeySequence::NativeText), label, {} });
+        }
     }
     QList<Section> result;
     for (int section = 0; section < sectionCount; ++section) {

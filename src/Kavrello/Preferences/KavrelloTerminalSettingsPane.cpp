@@ -193,10 +193,13 @@ KavrelloTerminalSettingsPane::KavrelloTerminalSettingsPane(Dependencies dependen
         { { QStringLiteral("5,000 lines"), 5000 }, { QStringLiteral("10,000 lines"), 10000 }, { QStringLiteral("25,000 lines"), 25000 },
             { QStringLiteral("50,000 lines (max)"), 50000 } },
         store, Keys::terminalScrollbackLines.key(), [&store] { return QJsonValue(double(store.read(Keys::terminalScrollbackLines))); });
-    Form::addHelp(scrollback,
-        QStringLiteral("How many lines of output each terminal keeps for scrolling back. Memory grows with actual use (~3 KB per "
-                       "full line) and is only released when the pane closes, so this is each terminal's memory ceiling \u2014 "
-                       "10,000 full lines is roughly 30 MB per pane, 50,000 lines is roughly 150 MB."));
+    // The figures are the screen model's, measured by the scrollback benchmark and checked by the
+    // settings tests: a full 150-column line of plain text and one with colours.
+    historyBufferHelp_ = Form::addHelp(scrollback,
+        QStringLiteral("How many lines of output each terminal keeps for scrolling back. Memory grows with actual use and is "
+                       "only released when the pane closes, so this is each terminal's memory ceiling \u2014 a full line of "
+                       "150 columns takes about 0.4 KB as plain text and 3 KB with colours: 10,000 lines take about 4 MB of "
+                       "plain text or 30 MB of coloured output per pane, 50,000 lines about 20 MB or 150 MB."));
     pane->addStretch();
 }
 

@@ -56,6 +56,7 @@ public:
     QComboBox* notifyAfter() const { return notifyAfter_; }
     QComboBox* historyBuffer() const { return historyBuffer_; }
     QLabel* historySuggestionsHelp() const { return suggestionsHelp_; }
+    QLabel* historyBufferHelp() const { return historyBufferHelp_; }
     QCheckBox* toggle(const QString& key) const;
 
     // Runs the import as the button does.
@@ -85,6 +86,7 @@ private:
     QLabel* sensitivityText_;
     QComboBox* notifyAfter_;
     QComboBox* historyBuffer_;
+    QLabel* historyBufferHelp_ = nullptr;
     QLabel* suggestionsHelp_;
 };
 

@@ -13,6 +13,7 @@
 #include "Kavrello/Events/KavrelloInternalEventBus.h"
 #include "Kavrello/Keys/KavrelloKeyContext.h"
 #include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Toasts/KavrelloToastCenterInterface.h"
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalPaneRelocator.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
@@ -105,6 +106,8 @@ public:
         std::shared_ptr<KavrelloCommandPaletteStoreInterface> commandPaletteStore;
         std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller;
         std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics;
+        // Where the store says why it did not do what was asked (a split without room).
+        std::shared_ptr<KavrelloToastCenterInterface> toasts;
         // The user's settings; the application's own when null.
         Settings::SettingsStore* settings = nullptr;
         // The editor's font size; the process's own when null.
@@ -124,6 +127,9 @@ public:
     static constexpr int caretRetryMilliseconds = 60;
     static constexpr double resizeRatioStep = 0.06;
     static constexpr double resizePanelStep = 32;
+    // The least a split leaves each half of a pane's terminal.
+    static constexpr int minimumSplitColumns = 10;
+    static constexpr int minimumSplitRows = 2;
 
     explicit KavrelloStore(Dependencies dependencies, QObject* parent = nullptr);
     ~KavrelloStore() override;
@@ -372,6 +378,12 @@ private:
     void makeClaudePluginOffer();
     void runFixture(const QString& name, const std::function<void()>& setUp, const std::function<void()>& extra, bool focusEditor);
     std::optional<TerminalPaneID> focusedPane() const;
+    // Splits the focused pane, unless either half would be too small to use: then it says why
+    // and splits nothing. True when it split (or opened a first pane).
+    bool splitFocusedTerminal(TerminalDomain::TerminalSplitAxis axis);
+    // Why the focused pane, as it is laid out now, has no room for a split along `axis`; none
+    // when it has (or is not laid out yet).
+    std::optional<QString> splitRefusal(TerminalDomain::TerminalSplitAxis axis) const;
     std::optional<KavrelloFocusTarget> effectiveFocusTarget() const;
     void record(const KavrelloDiagEvent& event) const;
     double uptime() const;
@@ -394,6 +406,7 @@ private:
     std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)> navigatorFactory_;
     std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller_;
     std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics_;
+    std::shared_ptr<KavrelloToastCenterInterface> toasts_;
     Settings::SettingsStore* settings_ = nullptr;
     EditorUI::EditorFontSettings* editorFontSettings_ = nullptr;
     QString homeDirectory_;

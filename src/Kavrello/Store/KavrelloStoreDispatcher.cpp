@@ -68,7 +68,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::OpenTerminalAt>) {
                     openTerminal(each.url);
                 } else if constexpr (std::is_same_v<T, C::SplitTerminal>) {
-                    workspaces.splitTerminal(each.axis);
+                    splitFocusedTerminal(each.axis);
                     if (const auto pane = focusedPane())
                         requestTerminalFocus(*pane);
                 } else if constexpr (std::is_same_v<T, C::MoveTerminal>) {

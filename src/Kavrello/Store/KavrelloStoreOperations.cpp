@@ -3,6 +3,8 @@
 #include "Common/Overloaded.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Shell/SplitTree/BinarySplitLayout.h"
+#include "Shell/SplitTreeView/SplitTreeView.h"
 #include "TerminalDomain/StandardizedUrl.h"
 
 #include <QFileInfo>
@@ -20,6 +22,53 @@ using NavigationHistoryDomain::NavigationLocation;
 using NavigationHistoryDomain::NavigationTarget;
 
 } // namespace
+
+bool KavrelloStore::splitFocusedTerminal(TerminalSplitAxis axis)
+{
+    if (const auto refusal = splitRefusal(axis)) {
+        if (toasts_)
+            toasts_->notifyFailed(QStringLiteral("No room to split this pane"), *refusal);
+        return false;
+    }
+    workspaceStore_->splitTerminal(axis);
+    return true;
+}
+
+std::optional<QString> KavrelloStore::splitRefusal(TerminalSplitAxis axis) const
+{
+    const auto pane = focusedPane();
+    const Terminal::PasteTerminalView* view = pane ? terminalProcesses_->view(*pane) : nullptr;
+    if (view == nullptr || !view->isVisible())
+        return std::nullopt;
+    const SplitTreeView<>* splitView = nullptr;
+    for (const QWidget* up = view->parentWidget(); up != nullptr && splitView == nullptr; up = up->parentWidget())
+        splitView = dynamic_cast<const SplitTreeView<>*>(up);
+    const LayoutLeaf focused = LayoutLeaf::terminal(*pane);
+    const QWidget* leaf = splitView != nullptr ? splitView->leafView(focused) : nullptr;
+    if (leaf == nullptr || !splitView->tree() || leaf->size().isEmpty())
+        return std::nullopt;
+    // The whole layout after the split, laid out as the window would: a split can squeeze panes
+    // beside the one split, not only halve it. Each keeps the header, status bar and margins
+    // around its terminal that the focused one has.
+    const LayoutLeaf added = LayoutLeaf::terminal(TerminalPaneID(QStringLiteral("\x01split")));
+    const LayoutTree after = splitView->tree()->replacing(focused,
+        LayoutTree::split(splitAxis(axis), LayoutTree::leaf(focused), LayoutTree::leaf(added)));
+    const QSize chrome = leaf->size() - view->size();
+    std::optional<QSize> smallest;
+    const QHash<LayoutLeaf, QRect> placement = splitView->placement(after);
+    for (auto placed = placement.cbegin(); placed != placement.cend(); ++placed) {
+        if (placed.key().isEditor())
+            continue;
+        const QSize grid = view->gridSizeFor(placed.value().size() - chrome);
+        if (grid.isNull())
+            return std::nullopt;
+        smallest = grid.boundedTo(smallest.value_or(grid));
+    }
+    if (!smallest || (smallest->width() >= minimumSplitColumns && smallest->height() >= minimumSplitRows))
+        return std::nullopt;
+    // One line in the toast.
+    return QStringLiteral("Each pane needs %1 columns and %2 rows.").arg(minimumSplitColumns).arg(minimumSplitRows);
+}
 
 void KavrelloStore::activateWorkspaceArea(const QUuid& requested)
 {
@@ -96,7 +145,7 @@ void KavrelloStore::performPaneAction(const TerminalChromeAction& action, const 
     revealTerminalPane(pane);
     std::visit(Common::Overloaded {
                    [&](const TerminalChromeAction::Split& split) {
-                       workspaceStore_->splitTerminal(split.axis);
+                       splitFocusedTerminal(split.axis);
                        if (const auto focused = focusedPane())
                            requestTerminalFocus(*focused);
                    },
@@ -234,7 +283,8 @@ void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool
             typeIntoFocusedPane(command->commandLine);
         }
     } else if (placement == 1) {
-        workspaceStore_->splitTerminal(TerminalSplitAxis::vertical);
+        if (!splitFocusedTerminal(TerminalSplitAxis::vertical))
+            return;
         if (const auto pane = focusedPane())
             requestTerminalFocus(*pane);
         typeIntoFocusedPane(*text);

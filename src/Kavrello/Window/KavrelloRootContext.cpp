@@ -145,6 +145,8 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     // The switcher's commit fallback asks whether Control is still down; the hub sees the keys.
     dependencies.isControlHeld = [hub = QPointer<KavrelloKeyboardShortcutHub>(&hub)] { return hub && hub->isControlHeld(); };
     dependencies.pluginInstaller = std::make_shared<ClaudePluginInstaller>(ClaudePluginInstaller::Options { QDir::homePath() });
+    const auto toasts = std::make_shared<KavrelloToastCenterAdapter>();
+    dependencies.toasts = toasts;
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
     // The editor shows its active file in the Files tab while the panel's model lives.
     store_->editorStore().setWorkspacePanelRevealHandler([panel = std::weak_ptr<KavrelloWorkspacePanelModel>(workspacePanelModel_)](const QUrl& url) {
@@ -165,7 +167,6 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     }
 
     // Keys: the binding executor and the window's front door, registered with the one hub.
-    const auto toasts = std::make_shared<KavrelloToastCenterAdapter>();
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
         std::weak_ptr<KavrelloWorkspacePanelModelInterface>(workspacePanelModel_), commandBus_, toasts);
     keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, diagnostics_, toasts);

@@ -118,10 +118,18 @@ public:
         return std::bit_cast<std::array<std::uint8_t, 12>>(*this);
     }
 
-    friend constexpr bool operator==(const Attribute& a, const Attribute& b) { return a.bytes() == b.bytes(); }
+    // Three words, not twelve bytes: drawing compares the attributes of every cell it reads.
+    friend constexpr bool operator==(const Attribute& a, const Attribute& b)
+    {
+        return std::bit_cast<Words>(a) == std::bit_cast<Words>(b);
+    }
 
 private:
     using Triple = std::array<std::uint8_t, 3>;
+    struct Words {
+        std::uint32_t a, b, c;
+        friend constexpr bool operator==(const Words&, const Words&) = default;
+    };
 
     static constexpr void pack(Triple& bytes, Color color) { bytes = {color.red_, color.green_, color.blue_}; }
     static constexpr Color unpack(const Triple& bytes, Color::Kind kind) { return Color(kind, bytes[0], bytes[1], bytes[2]); }

@@ -74,6 +74,7 @@ BufferLine::BufferLine(const BufferLine& other, std::int64_t capacity)
     : isWrapped(other.isWrapped)
     , renderMode(other.renderMode)
     , promptMark(other.promptMark)
+    , promptEndMark(other.promptEndMark)
     , images(other.images)
     , data_(allocate(capacity))
     , capacity_(capacity)
@@ -600,6 +601,7 @@ void BufferLine::becomeCopyOf(const BufferLine& source)
         fillCharacter_ = source.fillCharacter_;
         renderMode = source.renderMode;
         promptMark = source.promptMark;
+        promptEndMark = source.promptEndMark;
         images = source.images;
         return;
     }

@@ -114,6 +114,8 @@ public:
     bool isWrapped = false;
     RenderLineMode renderMode = RenderLineMode::single;
     bool promptMark = false;
+    // The shell's prompt ended on this line (OSC 133;B): what follows on it is the user's input.
+    bool promptEndMark = false;
     std::optional<Images> images;
 
     std::int64_t dataSize() const { return dataSize_; }

@@ -19,6 +19,7 @@ void Terminal::eraseLine(std::int64_t row, bool clearImages)
     line.isWrapped = false;
     line.renderMode = BufferLine::RenderLineMode::single;
     line.promptMark = false;
+    line.promptEndMark = false;
     line.advanceGeneration();
     extendRefreshRange(buffer, row);
 }

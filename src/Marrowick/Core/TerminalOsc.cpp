@@ -221,15 +221,18 @@ void Terminal::oscClipboard(std::span<const std::uint8_t> data)
 
 void Terminal::oscPromptMark(std::span<const std::uint8_t> data)
 {
-    // Only prompt starts are recorded.
-    if (data.empty() || data[0] != 'A')
+    // Only where prompts start and end is recorded.
+    if (data.empty() || (data[0] != 'A' && data[0] != 'B'))
         return;
     Buffer& buffer = *buffer_;
     const std::int64_t row = buffer.y() + buffer.yBase();
     if (row < 0 || row >= buffer.lines().count())
         return;
-    // A flag for the host's command navigation, not a change of the cells to redraw.
-    buffer.lines()[row].promptMark = true;
+    // Flags for the host's command navigation, not a change of the cells to redraw.
+    if (data[0] == 'A')
+        buffer.lines()[row].promptMark = true;
+    else
+        buffer.lines()[row].promptEndMark = true;
 }
 
 std::vector<std::int64_t> Terminal::promptMarkRows() const

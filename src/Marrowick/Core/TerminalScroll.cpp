@@ -140,6 +140,7 @@ void Terminal::scroll(bool isWrapped)
                 recycled.isWrapped = isWrapped;
                 // A new line: the prompt and the drawing of the line it was do not come with it.
                 recycled.promptMark = false;
+                recycled.promptEndMark = false;
                 recycled.renderMode = BufferLine::RenderLineMode::single;
                 recycled.advanceGeneration();
                 droppedOldest();

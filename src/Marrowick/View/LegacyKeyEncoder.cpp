@@ -6,48 +6,9 @@ namespace {
 
 constexpr std::string_view esc = "\x1b";
 
-bool isCursorOrEditingKey(LegacyKeyEncoder::Key key)
-{
-    using Key = LegacyKeyEncoder::Key;
-    switch (key) {
-    case Key::up:
-    case Key::down:
-    case Key::left:
-    case Key::right:
-    case Key::home:
-    case Key::end:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string backspaceByte(const LegacyKeyEncoder::Modes& modes)
 {
     return modes.backspaceSendsControlH ? std::string("\x08") : std::string("\x7f");
-}
-
-// What a key types when it has no printable text of its own: the control character the
-// keyboard gives for it.
-std::string typedCharacters(const LegacyKeyEncoder::KeyPress& press)
-{
-    using Key = LegacyKeyEncoder::Key;
-    switch (press.key) {
-    case Key::enter:
-        return "\r";
-    case Key::tab:
-        return "\t";
-    case Key::backspace:
-        return "\x7f";
-    case Key::escape:
-        return "\x1b";
-    case Key::backtab:
-        return "\x1b[Z";
-    case Key::character:
-        return press.characters;
-    default:
-        return {};
-    }
 }
 
 bool isPrintable(std::string_view utf8)
@@ -68,6 +29,75 @@ bool isPrintable(std::string_view utf8)
     return true;
 }
 
+// What a key types when it has no printable text of its own: the control character the
+// keyboard gives for it.
+std::string typedCharacters(const LegacyKeyEncoder::KeyPress& press, const LegacyKeyEncoder::Modes& modes)
+{
+    using Key = LegacyKeyEncoder::Key;
+    switch (press.key) {
+    case Key::enter:
+        return "\r";
+    case Key::tab:
+        return "\t";
+    case Key::backspace:
+        return backspaceByte(modes);
+    case Key::escape:
+        return "\x1b";
+    case Key::backtab:
+        return "\x1b[Z";
+    case Key::character:
+        return press.characters;
+    default:
+        return {};
+    }
+}
+
+// What a key sends with Control, as xterm sends it: the control byte of a character key (the
+// character itself where it has none), the other erase byte for Backspace, and the unmodified
+// byte of Return, Tab, Shift+Tab and Escape. An empty send for keys with nothing to send.
+std::string controlCharacters(const LegacyKeyEncoder::KeyPress& press, const LegacyKeyEncoder::Modes& modes)
+{
+    using Key = LegacyKeyEncoder::Key;
+    switch (press.key) {
+    case Key::character:
+        if (const auto byte = LegacyKeyEncoder::controlCodeBytes(press.characters))
+            return std::string(1, static_cast<char>(*byte));
+        return isPrintable(press.characters) ? press.characters : std::string();
+    // Backspace sends the other erase byte (the word erase of editors that tell the two apart).
+    case Key::backspace:
+        return modes.backspaceSendsControlH ? "\x7f" : "\x08";
+    case Key::enter:
+    case Key::tab:
+    case Key::backtab:
+    case Key::escape:
+        return typedCharacters(press, modes);
+    default:
+        return {};
+    }
+}
+
+// The SS3 forms of the keypad's operators and Enter while a program asked for application keys.
+std::optional<std::string> applicationKeypadSequence(const LegacyKeyEncoder::KeyPress& press)
+{
+    using Key = LegacyKeyEncoder::Key;
+    if (press.key == Key::enter)
+        return "\x1bOM";
+    if (press.key != Key::character || press.characters.size() != 1)
+        return std::nullopt;
+    switch (press.characters[0]) {
+    case '+':
+        return "\x1bOk";
+    case '-':
+        return "\x1bOm";
+    case '*':
+        return "\x1bOj";
+    case '/':
+        return "\x1bOo";
+    default:
+        return std::nullopt;
+    }
+}
+
 // The CSI u form of a modified key that legacy bytes leave ambiguous, for a program that set
 // modifyOtherKeys: Return and Backspace with any modifier, and Ctrl+/ (the same byte as Ctrl+_).
 std::optional<std::string> modifiedOtherKey(const LegacyKeyEncoder::KeyPress& press, int modifierParameter)
@@ -85,6 +115,13 @@ std::optional<std::string> modifiedOtherKey(const LegacyKeyEncoder::KeyPress& pr
     else
         return std::nullopt;
     return std::string(esc) + "[" + std::to_string(code) + ";" + std::to_string(modifierParameter) + "u";
+}
+
+void appendNumber(std::string& out, int number)
+{
+    if (number >= 10)
+        appendNumber(out, number / 10);
+    out += static_cast<char>('0' + number % 10);
 }
 
 bool isOKey(const LegacyKeyEncoder::KeyPress& press)
@@ -128,9 +165,17 @@ std::optional<std::string> LegacyKeyEncoder::functionKeySequence(int functionNum
 
 std::optional<std::string> LegacyKeyEncoder::modifiedKeySequence(Key key, int functionNumber, int modifierParameter)
 {
-    const std::string m = std::to_string(modifierParameter);
-    const auto csiFinal = [&](char final) { return std::string(esc) + "[1;" + m + final; };
-    const auto tilde = [&](int number) { return std::string(esc) + "[" + std::to_string(number) + ";" + m + "~"; };
+    // ESC [ number ; parameter final, built in place: a key press makes no allocation here.
+    const auto sequence = [modifierParameter](int number, char final) {
+        std::string out("\x1b[");
+        appendNumber(out, number);
+        out += ';';
+        appendNumber(out, modifierParameter);
+        out += final;
+        return out;
+    };
+    const auto csiFinal = [&](char final) { return sequence(1, final); };
+    const auto tilde = [&](int number) { return sequence(number, '~'); };
     switch (key) {
     case Key::up:
         return csiFinal('A');
@@ -144,6 +189,10 @@ std::optional<std::string> LegacyKeyEncoder::modifiedKeySequence(Key key, int fu
         return csiFinal('H');
     case Key::end:
         return csiFinal('F');
+    case Key::begin:
+        return csiFinal('E');
+    case Key::insert:
+        return tilde(2);
     case Key::forwardDelete:
         return tilde(3);
     case Key::pageUp:
@@ -174,19 +223,30 @@ std::optional<std::uint8_t> LegacyKeyEncoder::controlCodeBytes(std::string_view 
         return static_cast<std::uint8_t>(c - 96);
     switch (c) {
     case ' ':
+    case '@':
+    case '`':
+    case '2':
         return 0;
     case '[':
+    case '3':
         return 27;
     case '\\':
+    case '4':
         return 28;
     case ']':
+    case '5':
         return 29;
     case '^':
+    case '~':
     case '6':
         return 30;
     case '_':
     case '/':
+    case '7':
         return 31;
+    case '?':
+    case '8':
+        return 127;
     default:
         return std::nullopt;
     }
@@ -197,78 +257,59 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
     const Modifiers& held = press.modifiers;
     const bool meta = held.option && modes.optionAsMetaKey;
     const int parameter = 1 + (held.shift ? 1 : 0) + (meta ? 2 : 0) + (held.control ? 4 : 0);
+    const auto sends = [](std::string bytes) { return Outcome { .send = std::move(bytes) }; };
 
     // Command+Option chords belong to the input system; with O they also flip Option-as-Meta.
     if (held.command && held.option)
-        return Outcome { .sends = {}, .toggleOptionAsMeta = isOKey(press), .toInputSystem = true };
+        return Outcome { .send = std::nullopt, .toggleOptionAsMeta = isOKey(press), .toInputSystem = true };
 
     if (modes.modifyOtherKeys) {
         if (auto sequence = modifiedOtherKey(press, parameter))
-            return Outcome { .sends = { std::move(*sequence) } };
+            return sends(std::move(*sequence));
+    }
+
+    if (press.keypad && modes.applicationKeypad && parameter == 1) {
+        if (auto sequence = applicationKeypadSequence(press))
+            return sends(std::move(*sequence));
+    }
+
+    // Every cursor, editing and function key with a modifier has xterm's modified form, Alt
+    // counted in it (Alt+Left is ESC [1;3D, not a word motion of its own).
+    if (meta || held.control || held.shift) {
+        if (auto sequence = modifiedKeySequence(press.key, press.functionNumber, parameter))
+            return sends(std::move(*sequence));
     }
 
     if (meta) {
-        if (press.key == Key::left)
-            return Outcome { .sends = { "\x1b" "b" } };
-        if (press.key == Key::right)
-            return Outcome { .sends = { "\x1b" "f" } };
-        if (auto sequence = modifiedKeySequence(press.key, press.functionNumber, parameter))
-            return Outcome { .sends = { std::move(*sequence) } };
-        std::string characters = typedCharacters(press);
+        // ESC and what the key sends without Alt, in one write: a program that reads ESC alone
+        // takes it for the Escape key. With Control that is the control byte (Ctrl+Alt+A is ESC ^A).
+        std::string characters = held.control ? controlCharacters(press, modes) : typedCharacters(press, modes);
         if (characters.empty())
             return {};
-        return Outcome { .sends = { std::string(esc), std::move(characters) } };
+        return sends(std::string(esc) + characters);
     }
 
-    if (held.control) {
-        switch (press.key) {
-        case Key::right:
-            return Outcome { .sends = { "\x1b[1;5C" } };
-        case Key::left:
-            return Outcome { .sends = { "\x1b[1;5D" } };
-        default:
-            break;
-        }
-        if (auto sequence = modifiedKeySequence(press.key, press.functionNumber, parameter))
-            return Outcome { .sends = { std::move(*sequence) } };
-        switch (press.key) {
-        case Key::character:
-            if (const auto byte = controlCodeBytes(press.characters))
-                return Outcome { .sends = { std::string(1, static_cast<char>(*byte)) } };
-            break;
-        // xterm's bytes: Return stays a Return, and Backspace sends the other erase byte (the
-        // word erase of editors that tell the two apart).
-        case Key::enter:
-            return Outcome { .sends = { "\r" } };
-        case Key::backspace:
-            return Outcome { .sends = { modes.backspaceSendsControlH ? "\x7f" : "\x08" } };
-        default:
-            break;
-        }
-        return Outcome { .sends = { std::string() } };
-    }
+    if (held.control)
+        return sends(controlCharacters(press, modes));
 
     switch (press.key) {
     case Key::function:
-        if (held.shift) {
-            if (auto sequence = modifiedKeySequence(press.key, press.functionNumber, parameter))
-                return Outcome { .sends = { std::move(*sequence) } };
-        }
         if (auto sequence = functionKeySequence(press.functionNumber))
-            return Outcome { .sends = { std::move(*sequence) } };
+            return sends(std::move(*sequence));
         return Outcome { .toInputSystem = true };
     case Key::forwardDelete:
-        return Outcome { .sends = { held.shift ? "\x1b[3;2~" : "\x1b[3~" } };
-    // The page keys never reach the input system: the view pages, whatever the cursor mode.
+        return sends("\x1b[3~");
+    case Key::insert:
+        return sends("\x1b[2~");
     case Key::pageUp:
-        return Outcome { .page = Outcome::Page::up };
+        return sends("\x1b[5~");
     case Key::pageDown:
-        return Outcome { .page = Outcome::Page::down };
+        return sends("\x1b[6~");
+    case Key::begin:
+        return sends(modes.applicationCursor ? "\x1bOE" : "\x1b[E");
     default:
         break;
     }
-    if (held.shift && isCursorOrEditingKey(press.key))
-        return Outcome { .sends = { *modifiedKeySequence(press.key, 0, parameter) } };
     return Outcome { .toInputSystem = true };
 }
 
@@ -303,6 +344,7 @@ std::optional<LegacyKeyEncoder::Selector> LegacyKeyEncoder::selectorFor(const Ke
         return Selector::scrollPageDown;
     case Key::insert:
     case Key::forwardDelete:
+    case Key::begin:
     case Key::function:
         return Selector::noop;
     case Key::character:
@@ -343,14 +385,13 @@ LegacyKeyEncoder::CommandOutcome LegacyKeyEncoder::command(Selector selector, co
     case Selector::moveToEndOfLine:
     case Selector::scrollToEndOfDocument:
         return send(app ? "\x1bOF" : "\x1b[F");
+    // The program pages, whatever the cursor mode: the view's own paging is Shift's.
     case Selector::scrollPageUp:
     case Selector::pageUp:
-        return app ? send("\x1b[5~") : CommandOutcome { CommandOutcome::Action::pageUp, {} };
+        return send("\x1b[5~");
     case Selector::scrollPageDown:
     case Selector::pageDown:
-        return app ? send("\x1b[6~") : CommandOutcome { CommandOutcome::Action::pageDown, {} };
     case Selector::pageDownAndModifySelection:
-        // The page-down sequence in both cursor modes, like every other page command.
         return send("\x1b[6~");
     case Selector::moveToLeftEndOfLine:
         return send("\x1b" "b");

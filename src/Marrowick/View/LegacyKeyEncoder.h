@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Marrowick {
 
@@ -34,6 +33,7 @@ public:
         pageDown,
         insert,
         forwardDelete,
+        begin, // the keypad's middle key without Num Lock
         function, // F1 to F35, numbered by `functionNumber`
     };
 
@@ -52,6 +52,8 @@ public:
         // What the key types with Shift applied and every other modifier ignored (UTF-8).
         std::string characters;
         Modifiers modifiers;
+        // The key is on the numeric keypad.
+        bool keypad = false;
     };
 
     struct Modes {
@@ -61,6 +63,9 @@ public:
         // The program set xterm's modifyOtherKeys to 2 or more: the modified keys that legacy
         // bytes cannot tell apart (Return, Backspace, Ctrl+/) come in their CSI u form.
         bool modifyOtherKeys = false;
+        // The program asked for the keypad's application keys (DECKPAM): its operators and Enter
+        // send their SS3 forms.
+        bool applicationKeypad = false;
     };
 
     // The editing commands of the input system, named as they are logged.
@@ -88,22 +93,21 @@ public:
         noop,
     };
 
-    // What the view does for a key press: the sends in order (an empty string is an empty
-    // send), whether Option-as-Meta flips, whether the view pages, and then whether the key goes
-    // on to the input system.
+    // What the view does for a key press: the bytes it sends, in one write (an empty string is an
+    // empty send), whether Option-as-Meta flips, and then whether the key goes on to the input
+    // system. The bytes are xterm's: every key a program can tell apart reaches it (the page keys
+    // too; the view keeps only Shift+Page Up/Down, Shift+Home/End and Shift+Insert for itself).
     struct Outcome {
-        enum class Page : std::uint8_t { none, up, down };
-        std::vector<std::string> sends;
+        std::optional<std::string> send;
         bool toggleOptionAsMeta = false;
         bool toInputSystem = false;
-        Page page = Page::none;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 
-    // What an editing command does: bytes to send, a page scroll of the view, or nothing
-    // (an unhandled command is logged by the caller).
+    // What an editing command does: bytes to send, or nothing (an unhandled command is logged by
+    // the caller).
     struct CommandOutcome {
-        enum class Action : std::uint8_t { send, pageUp, pageDown, unhandled };
+        enum class Action : std::uint8_t { send, unhandled };
         Action action = Action::unhandled;
         std::string bytes;
         friend bool operator==(const CommandOutcome&, const CommandOutcome&) = default;
@@ -117,8 +121,8 @@ public:
 
     static CommandOutcome command(Selector selector, const Modes& modes);
 
-    // The byte a string typed with Control stands for: letters, [ \ ] ^ _ / space and the digit 6.
-    // None for anything else.
+    // The byte a string typed with Control stands for, as xterm sends it: letters, @ [ \ ] ^ _ `
+    // / ? ~ space and the digits 2 to 8. None for anything else.
     static std::optional<std::uint8_t> controlCodeBytes(std::string_view characters);
 
     // xterm's form of a cursor, editing or function key pressed with modifiers, for the

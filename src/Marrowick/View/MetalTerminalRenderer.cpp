@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -85,6 +86,7 @@ MetalTerminalRenderer::MetalTerminalRenderer(GpuDevice& device, TerminalView& vi
     , bufferPool_(device)
     , glyphs_(std::move(glyphs))
     , glyphsEpoch_(glyphs_->epoch())
+    , glyphClock_([] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); })
 {
 }
 
@@ -92,6 +94,7 @@ MetalTerminalRenderer::~MetalTerminalRenderer()
 {
     blinkTask_.reset();
     fenceRetest_.reset();
+    deferredGlyphsFrame_.reset();
     droppedFrameRetry_.reset();
     // Dropped without waiting: the driver keeps what a submitted frame still reads.
     if (fence_ != 0)

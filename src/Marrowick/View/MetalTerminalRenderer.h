@@ -4,6 +4,7 @@
 #include "Marrowick/Core/KittyGraphicsState.h"
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/Gpu/BufferPool.h"
+#include "Marrowick/View/Gpu/CellGlyphPlacements.h"
 #include "Marrowick/View/Gpu/GlyphAtlas.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/GlyphKey.h"
@@ -32,18 +33,6 @@ namespace Marrowick {
 
 class Terminal;
 class TerminalView;
-
-// One drawn segment with its runs shaped cell by cell: every glyph belongs to the cell whose text
-// produced it, so a cluster that shapes to several glyphs moves nothing after it.
-struct ShapedSegment {
-    struct Run {
-        const ViewLineSegment::Run* run = nullptr;
-        // One entry per character (cell) of the run; none for a blank cell.
-        std::vector<std::shared_ptr<const ShaperRun>> cells;
-    };
-    const ViewLineSegment* segment = nullptr;
-    std::vector<Run> runs;
-};
 
 // Frame-wide properties every cached row depends on; any change rebuilds every row.
 struct CacheSignature {
@@ -99,6 +88,17 @@ public:
 
     // Asks the host for one more frame (the GL widget's update).
     std::function<void()> requestRedraw;
+
+    // Texts never drawn before (shaped, rasterized and placed in the atlases) take at most this
+    // much of a frame's build, one text at least: the rows of the rest are drawn without them and
+    // built again by the next frame, so no frame stalls the window. That frame comes with the
+    // next output or, without any, once a frame interval has passed.
+    static constexpr double newGlyphBudget = 0.004;
+    static constexpr double deferredGlyphsInterval = 1.0 / 60;
+    // Another budget, measured with another clock (seconds, monotonic); tests use it.
+    void setNewGlyphBudget(double seconds, std::function<double()> clock);
+    // Rows the last frame build drew without some of their glyphs.
+    std::int64_t rowsDeferredLastFrame() const { return rowsDeferred_; }
 
     enum class FrameResult : std::uint8_t {
         drawn,
@@ -172,7 +172,10 @@ public:
     // Shows the cursor steadily from now and restarts its blink: typing never lands in a dark phase.
     void restartCursorBlink();
 
-    std::vector<ShapedSegment> shapeSegments(const std::vector<ViewLineSegment>& segments);
+    // The glyphs a cell's text draws with in a face (`face` of `placements()`, made from `font`),
+    // rasterized and placed on first use. Valid until the next lookup.
+    const PlacedGlyphs& placedGlyphs(std::size_t face, const QFont& font, QStringView text, double faceScale, int stretch);
+    CellGlyphPlacements& placements() { return placements_; }
     const ScaledFace& scaledFace(const QRawFont& font, double scale, int stretch = 1)
     {
         return glyphs_->scaledFace(font, scale, stretch);
@@ -231,7 +234,7 @@ private:
     void scheduleBlinkTick();
     void scheduleFenceRetest();
     void scheduleDroppedFrameRetry();
-    void appendRowGlyphs(RowDrawData& data, const ShapedSegment& shaped, double cellWidth, double baseline,
+    void appendRowGlyphs(RowDrawData& data, const ViewLineSegment& segment, double cellWidth, double baseline,
         double scale, const GpuGeometry::FloatRect& clip, bool noClip, BufferLine::RenderLineMode mode,
         double anchorY);
 
@@ -260,6 +263,22 @@ private:
     std::shared_ptr<GlyphAtlasSet> glyphs_;
     std::uint64_t glyphsEpoch_ = 0;
     GlyphRasterizer rasterizer_;
+    CellGlyphPlacements placements_;
+    // A text some of whose glyphs could not be placed: looked up again next time.
+    PlacedGlyphs unplaced_;
+    // What placing new texts cost this frame build, and whether the row being built left some out.
+    double glyphBudget_ = newGlyphBudget;
+    std::function<double()> glyphClock_;
+    double glyphTimeSpent_ = 0;
+    bool rowDeferred_ = false;
+    // The last glyph placed failed for want of room in an atlas (not for want of ink).
+    bool lastPlacementLacksRoom_ = false;
+    std::int64_t rowsDeferred_ = 0;
+    std::unique_ptr<MainLoopScheduler::Task> deferredGlyphsFrame_;
+    // The row being built.
+    RowDrawData rowScratch_;
+    // Cells of the last frame that went up in its own buffers, list by list.
+    std::array<std::size_t, 4> aggregatedSizes_ {};
     std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
     // The first and last row shown when entries outside them were last dropped.
     std::optional<std::pair<std::int64_t, std::int64_t>> cachePrunedFor_;

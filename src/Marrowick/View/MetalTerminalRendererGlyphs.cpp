@@ -6,6 +6,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QPainter>
 
 #include <cmath>
@@ -13,38 +14,59 @@
 
 namespace Marrowick {
 
-std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vector<ViewLineSegment>& segments)
+const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
+    std::size_t face, const QFont& font, QStringView text, double faceScale, int stretch)
 {
-    std::vector<ShapedSegment> result;
-    const TerminalView* view = terminalView_.data();
-    for (const ViewLineSegment& segment : segments) {
-        const ViewLineSegment::AttributedString& text = segment.attributedString;
-        if (text.isEmpty())
-            continue;
-        ShapedSegment shaped;
-        shaped.segment = &segment;
-        for (const ViewLineSegment::Run& run : text.runs) {
-            if (run.characterSpan <= 0)
-                continue;
-            const QFont& font = run.attributes ? run.attributes->font : view->fontSet().normal;
-            ShapedSegment::Run shapedRun;
-            shapedRun.run = &run;
-            shapedRun.cells.reserve(static_cast<std::size_t>(run.characterSpan));
-            for (std::int64_t i = run.firstCharacter; i < run.firstCharacter + run.characterSpan; ++i) {
-                const QStringView character = text.character(i);
-                // Blanks (empty cells, custom-drawn cells) have no ink.
-                if (character.isEmpty() || (character.size() == 1 && character[0] == QLatin1Char(' '))) {
-                    shapedRun.cells.emplace_back();
+    if (const PlacedGlyphs* found = placements_.find(face, text))
+        return *found;
+    // This frame's share of new texts is spent: the row goes without this one for now.
+    if (glyphTimeSpent_ >= glyphBudget_) {
+        rowDeferred_ = true;
+        unplaced_.clear();
+        return unplaced_;
+    }
+    const double start = glyphClock_();
+    bool complete = true;
+    // A text that could not be placed whole is not kept, and costs the frame's share nothing: it
+    // is asked for on every frame, and must not put other rows off to the next one for ever.
+    const auto spend = qScopeGuard([&] {
+        if (complete)
+            glyphTimeSpent_ += glyphClock_() - start;
+    });
+    const std::uint64_t epoch = glyphs_->epoch();
+    PlacedGlyphs glyphs;
+    if (const auto shaped = glyphs_->shaper.shape(text, font)) {
+        for (const ShaperGlyphRun& glyphRun : shaped->glyphRuns) {
+            const ScaledFace& scaled = scaledFace(glyphRun.font, faceScale, stretch);
+            for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
+                const auto entry = glyphEntry(scaled, glyphRun.glyphs[i]);
+                if (!entry) {
+                    // A glyph without ink draws nothing, now and later; one the atlases had no
+                    // room for is asked for again next time, as the lookup is.
+                    complete = complete && !lastPlacementLacksRoom_;
                     continue;
                 }
-                shapedRun.cells.push_back(glyphs_->shaper.shape(character, font));
+                if (!(entry->size.width() > 0) || !(entry->size.height() > 0))
+                    continue;
+                const float side = static_cast<float>(atlasOf(entry->atlasKind).size());
+                const AtlasRegion& region = entry->region;
+                glyphs.push_back(PlacedGlyph { glyphRun.positions[i], entry->size, entry->bearing,
+                    GpuGeometry::FloatRect { { static_cast<float>(region.x) / side, static_cast<float>(region.y) / side },
+                        { static_cast<float>(region.x + region.width) / side,
+                            static_cast<float>(region.y + region.height) / side } },
+                    entry->atlasKind });
             }
-            shaped.runs.push_back(std::move(shapedRun));
         }
-        if (!shaped.runs.empty())
-            result.push_back(std::move(shaped));
     }
-    return result;
+    // Glyphs placed before the atlases started again point at stale places: the frame is built
+    // again, and the text looked up again with it.
+    if (glyphs_->epoch() != epoch)
+        complete = false;
+    if (!complete) {
+        unplaced_ = std::move(glyphs);
+        return unplaced_;
+    }
+    return placements_.insert(face, text, std::move(glyphs));
 }
 
 std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& face, std::uint32_t glyph)
@@ -58,20 +80,29 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& fa
     return placeGlyph(key, face.font, face.drawScale);
 }
 
+void MetalTerminalRenderer::setNewGlyphBudget(double seconds, std::function<double()> clock)
+{
+    glyphBudget_ = seconds;
+    glyphClock_ = std::move(clock);
+}
+
 void MetalTerminalRenderer::atlasReset()
 {
     glyphs_->dropPlacements();
     glyphsEpoch_ = glyphs_->epoch();
     rowCache_.clear();
+    placements_.atlasesRestarted(glyphsEpoch_);
     atlasResetDuringBuild_ = true;
 }
 
 std::optional<GlyphEntry> MetalTerminalRenderer::placeGlyph(const GlyphKey& key, const QRawFont& font, double drawScale)
 {
+    lastPlacementLacksRoom_ = false;
     const auto bitmap = rasterizer_.rasterize(key.glyph, font, key.stretch, drawScale);
     if (!bitmap)
         return std::nullopt;
     GlyphAtlas* made = bitmap->isColor ? glyphs_->color() : &glyphs_->grayscale();
+    lastPlacementLacksRoom_ = true;
     if (made == nullptr)
         return std::nullopt;
     GlyphAtlas& atlas = *made;
@@ -79,6 +110,7 @@ std::optional<GlyphEntry> MetalTerminalRenderer::placeGlyph(const GlyphKey& key,
     const auto region = atlas.allocate(bitmap->width, bitmap->height);
     if (!region)
         return std::nullopt;
+    lastPlacementLacksRoom_ = false;
     if (atlas.size() != sizeBefore || atlas.didReset())
         atlasReset();
     atlas.upload(bitmap->pixels, bitmap->width, bitmap->height, *region);

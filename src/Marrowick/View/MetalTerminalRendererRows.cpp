@@ -125,8 +125,12 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     TerminalView* view = terminalView_.data();
     if (view == nullptr || view->terminal() == nullptr || !view->cellDimension())
         return {};
-    if (!atlasResetHandled_)
+    if (!atlasResetHandled_) {
         rowsBuilt_ = 0;
+        glyphTimeSpent_ = 0;
+    }
+    rowsDeferred_ = 0;
+    deferredGlyphsFrame_.reset();
     // Rows built here and not drawn would be missing from the next frame's changes.
     if (!drawing_)
         lastFrame_.reset();
@@ -139,6 +143,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         glyphsEpoch_ = glyphs_->epoch();
     }
     rasterizer_.fontSmoothing = view->fontSmoothing();
+    placements_.validate(scale, rasterizer_.fontSmoothing, glyphs_->epoch());
     Terminal& terminal = *view->terminal();
     pruneKittyTextureCache();
     framePlacements_ = placeholderPlacements(terminal);
@@ -213,8 +218,14 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     const bool aggregate = mode == MetalBufferingMode::perFrameAggregated || (everyRowBuilt && previousBuiltEveryRow);
     lastBuildBuiltEveryRow_ = everyRowBuilt;
     DrawData result;
-    if (aggregate)
+    if (aggregate) {
+        // About as many cells as the last such frame: the lists grow once, not row by row.
         result.frame.emplace();
+        result.frame->backgroundCells.reserve(aggregatedSizes_[0]);
+        result.frame->glyphCellsGray.reserve(aggregatedSizes_[1]);
+        result.frame->glyphCellsColor.reserve(aggregatedSizes_[2]);
+        result.frame->decorationCells.reserve(aggregatedSizes_[3]);
+    }
     result.gridTop = static_cast<double>(view->height()) * scale;
     result.rowHeight = cell.height() * scale;
     const double viewWidthPx = static_cast<double>(view->width()) * scale;
@@ -229,9 +240,11 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         const bool rebuild = needsBuild(r, line, found);
         std::optional<RowDrawData> built;
         const RowDrawData* data = nullptr;
+        rowDeferred_ = false;
         if (rebuild || !found->second.data) {
             built = buildRowDrawData(r, buffer, visible->yDisp, cell.width(), cell.height(), baselineOffset, viewWidthPx, scale);
             ++rowsBuilt_;
+            rowsDeferred_ += rowDeferred_ ? 1 : 0;
             data = &*built;
             // A glyph placed while building can reset the atlas, and the cache with it.
             found = rowCache_.find(r);
@@ -268,7 +281,10 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             appendAll(frame.overImageDraws, data->overImageDraws);
             appendAll(frame.otherImageDraws, data->otherImageDraws);
         }
-        if (built || madeBuffers) {
+        // A row drawn without some of its glyphs is not kept: the next frame builds it again.
+        if (rowDeferred_) {
+            rowCache_.erase(r);
+        } else if (built || madeBuffers) {
             RowCacheEntry entry;
             entry.lineRef = line;
             entry.generation = generation;
@@ -296,6 +312,18 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         return rebuilt;
     }
     atlasResetHandled_ = false;
+    // The glyphs left out come with the next frame: the next output's, or one of their own after
+    // a frame interval (frames drawn back to back would take the thread from the output).
+    if (rowsDeferred_ > 0) {
+        deferredGlyphsFrame_ = view->scheduler().scheduleAfter(deferredGlyphsInterval, [this] {
+            const auto finished = std::move(deferredGlyphsFrame_);
+            if (requestRedraw)
+                requestRedraw();
+        });
+    }
+    if (result.frame)
+        aggregatedSizes_ = { result.frame->backgroundCells.size(), result.frame->glyphCellsGray.size(),
+            result.frame->glyphCellsColor.size(), result.frame->decorationCells.size() };
     result.cursorColorVertices = std::move(cursor.color);
     result.cursorGlyphVerticesGray = std::move(cursor.gray);
     result.cursorGlyphVerticesColor = std::move(cursor.colorGlyphs);
@@ -335,10 +363,18 @@ std::vector<ImageDrawBuffer> MetalTerminalRenderer::makeImageDrawBuffers(const s
 RowDrawData MetalTerminalRenderer::buildRowDrawData(std::int64_t row, const Buffer& buffer, std::int64_t yDisp,
     double cellWidth, double cellHeight, double baselineOffset, double viewWidthPx, double scale)
 {
-    RowDrawData data;
     TerminalView* view = terminalView_.data();
     if (view == nullptr || row < 0 || row >= buffer.lines().count() || !(scale > 0))
-        return data;
+        return {};
+    // Built in lists kept from row to row, then copied at their own size: no list grows cell by
+    // cell, and a cached row holds no more than it draws.
+    RowDrawData& data = rowScratch_;
+    for (auto* cells : { &data.backgroundCells, &data.decorationCells })
+        cells->clear();
+    for (auto* cells : { &data.glyphCellsGray, &data.glyphCellsColor })
+        cells->clear();
+    for (auto* draws : { &data.underImageDraws, &data.placeholderImageDraws, &data.overImageDraws, &data.otherImageDraws })
+        draws->clear();
     const BufferLine& line = buffer.lines().read(row);
     const RenderMode mode = line.renderMode;
     const double viewHeight = static_cast<double>(view->height());
@@ -404,21 +440,25 @@ RowDrawData MetalTerminalRenderer::buildRowDrawData(std::int64_t row, const Buff
         }
     }
 
-    const std::vector<ShapedSegment> shaped = shapeSegments(layout.segments);
-
     // Run backgrounds; a run reaching the last column paints on to the grid's right edge. The
     // frame is cleared to the view's background: runs of that colour need no cells.
-    const QColor viewBackground = view->nativeBackgroundColor();
-    for (const ShapedSegment& segment : shaped) {
-        for (const ShapedSegment::Run& shapedRun : segment.runs) {
-            const ViewLineSegment::Run& run = *shapedRun.run;
-            if (!run.attributes)
+    const QRgb viewBackground = view->nativeBackgroundColor().rgb();
+    for (const ViewLineSegment& segment : layout.segments) {
+        if (segment.attributedString.isEmpty())
+            continue;
+        for (const ViewLineSegment::Run& run : segment.attributedString.runs) {
+            if (run.characterSpan <= 0 || !run.attributes)
                 continue;
-            const QColor color = run.attributes->selectionBackground.value_or(run.attributes->background);
-            if (!color.isValid() || color.alpha() == 0 || (color.alpha() == 255 && color.rgb() == viewBackground.rgb()))
+            const QColor& color = run.attributes->selectionBackground ? *run.attributes->selectionBackground
+                                                                      : run.attributes->background;
+            if (!color.isValid())
                 continue;
-            const std::int64_t start = segment.segment->column + run.firstCharacter * segment.segment->columnWidth;
-            const std::int64_t end = start + run.characterSpan * segment.segment->columnWidth;
+            // One conversion for both tests: no ink, or an opaque colour the clear already drew.
+            const QRgb rgba = color.rgba();
+            if (qAlpha(rgba) == 0 || rgba == (viewBackground | 0xFF000000u))
+                continue;
+            const std::int64_t start = segment.column + run.firstCharacter * segment.columnWidth;
+            const std::int64_t end = start + run.characterSpan * segment.columnWidth;
             if (end <= start)
                 continue;
             const double x0 = static_cast<double>(start) * cellWidth * scale;
@@ -434,69 +474,88 @@ RowDrawData MetalTerminalRenderer::buildRowDrawData(std::int64_t row, const Buff
     }
 
     // Glyphs and decorations.
-    for (const ShapedSegment& segment : shaped)
+    for (const ViewLineSegment& segment : layout.segments)
         appendRowGlyphs(data, segment, cellWidth, baseline, scale, clip, noClip, mode, anchorY);
 
     // Pictures: stripes by their depth, then placeholder pieces.
     const RowImageGeometry pictures { bottom, cellWidth, cellHeight, scale, view->getImageScale(), mode, clip, noClip, anchorY };
     appendRowImages(data, layout, pictures);
     appendPlaceholderImages(data, layout, pictures);
-    return data;
+    RowDrawData built;
+    built.backgroundCells.assign(data.backgroundCells.begin(), data.backgroundCells.end());
+    built.glyphCellsGray.assign(data.glyphCellsGray.begin(), data.glyphCellsGray.end());
+    built.glyphCellsColor.assign(data.glyphCellsColor.begin(), data.glyphCellsColor.end());
+    built.decorationCells.assign(data.decorationCells.begin(), data.decorationCells.end());
+    built.underImageDraws = std::move(data.underImageDraws);
+    built.placeholderImageDraws = std::move(data.placeholderImageDraws);
+    built.overImageDraws = std::move(data.overImageDraws);
+    built.otherImageDraws = std::move(data.otherImageDraws);
+    return built;
 }
 
-void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegment& segment, double cellWidth,
+void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ViewLineSegment& segment, double cellWidth,
     double baseline, double scale, const FloatRect& clip, bool noClip, RenderMode mode, double anchorY)
 {
+    const ViewLineSegment::AttributedString& text = segment.attributedString;
+    if (text.isEmpty())
+        return;
     TerminalView& view = *terminalView_;
     const FontLines& normal = fontLines(TextAttributes::FontVariant::normal, view.fontSet().normal);
-    const std::int64_t columnWidth = segment.segment->columnWidth;
+    const std::int64_t columnWidth = segment.columnWidth;
     const double characterWidth = std::ceil(static_cast<double>(columnWidth) * cellWidth);
     const bool doubledHeight = mode == RenderMode::doubledTop || mode == RenderMode::doubledDown;
     const bool doubledWidth = mode == RenderMode::doubleWidth;
-    for (const ShapedSegment::Run& shapedRun : segment.runs) {
-        const ViewLineSegment::Run& run = *shapedRun.run;
-        if (!run.attributes || run.attributes->invisible)
+    // Double-height rows draw their glyphs from a font of twice the size and double-width rows
+    // from glyphs drawn twice as wide, so they stay as sharp as the QPainter path's; only the
+    // glyph origins move with the row.
+    const double faceScale = doubledHeight ? 2 * scale : scale;
+    const int stretch = doubledWidth ? 2 : 1;
+    const auto form = doubledHeight ? CellGlyphPlacements::Form::doubledHeight
+        : doubledWidth              ? CellGlyphPlacements::Form::doubledWidth
+                                    : CellGlyphPlacements::Form::plain;
+    for (const ViewLineSegment::Run& run : text.runs) {
+        if (run.characterSpan <= 0 || !run.attributes || run.attributes->invisible)
             continue;
         const TextAttributes& attributes = *run.attributes;
+        const std::size_t face = placements_.face(attributes.font, form);
         const Float4 foreground = GpuGeometry::simdColor(attributes.foreground);
-        for (std::size_t k = 0; k < shapedRun.cells.size(); ++k) {
-            const std::int64_t column
-                = segment.segment->column + (run.firstCharacter + static_cast<std::int64_t>(k)) * columnWidth;
+        constexpr Float4 white { 1, 1, 1, 1 };
+        const bool decorated = attributes.underline || attributes.strikethrough;
+        for (std::int64_t k = 0; k < run.characterSpan; ++k) {
+            // Blanks (empty cells, custom-drawn cells) have no ink.
+            const QStringView character = text.character(run.firstCharacter + k);
+            const bool blank = character.isEmpty() || (character.size() == 1 && character[0] == QLatin1Char(' '));
+            if (blank && !decorated)
+                continue;
+            const std::int64_t column = segment.column + (run.firstCharacter + k) * columnWidth;
             const double cellX = static_cast<double>(column) * cellWidth;
-            if (const auto& cell = shapedRun.cells[k]) {
-                for (const ShaperGlyphRun& glyphRun : cell->glyphRuns) {
-                    // Double-height rows draw their glyphs from a font of twice the size and
-                    // double-width rows from glyphs drawn twice as wide, so they stay as sharp as
-                    // the QPainter path's; only the glyph origins move with the row.
-                    const ScaledFace& face
-                        = scaledFace(glyphRun.font, doubledHeight ? 2 * scale : scale, doubledWidth ? 2 : 1);
-                    for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
-                        const auto entry = glyphEntry(face, glyphRun.glyphs[i]);
-                        if (!entry || !(entry->size.width() > 0) || !(entry->size.height() > 0))
-                            continue;
-                        const QPointF& position = glyphRun.positions[i];
-                        const GlyphAtlas& atlas = atlasOf(entry->atlasKind);
-                        // The glyph's origin moves with the row; the glyph keeps its own size.
-                        double ox = (cellX + position.x()) * scale;
-                        double oy = (baseline + position.y()) * scale;
-                        if (doubledHeight || doubledWidth)
-                            ox *= 2;
-                        if (doubledHeight)
-                            oy = 2 * (oy - anchorY) + anchorY;
-                        ox += entry->bearing.x();
-                        oy += entry->bearing.y();
-                        const FloatRect quad = GpuGeometry::renderModeRect(
-                            RenderMode::single, ox, oy, ox + entry->size.width(), oy + entry->size.height(), 0);
-                        const auto cut = GpuGeometry::clipTextCell(texturedQuad(quad, entry->region, atlas.size()), clip, noClip);
-                        if (!cut)
-                            continue;
-                        if (entry->atlasKind == GlyphAtlasKind::color)
-                            data.glyphCellsColor.push_back(textCell(*cut, Float4 { 1, 1, 1, 1 }));
-                        else
-                            data.glyphCellsGray.push_back(textCell(*cut, foreground));
+            if (!blank) {
+                for (const PlacedGlyph& glyph : placedGlyphs(face, attributes.font, character, faceScale, stretch)) {
+                    // The glyph's origin moves with the row; the glyph keeps its own size.
+                    double ox = (cellX + glyph.position.x()) * scale;
+                    double oy = (baseline + glyph.position.y()) * scale;
+                    if (doubledHeight || doubledWidth)
+                        ox *= 2;
+                    if (doubledHeight)
+                        oy = 2 * (oy - anchorY) + anchorY;
+                    ox += glyph.bearing.x();
+                    oy += glyph.bearing.y();
+                    // Placed glyphs have a size: the quad's corners are the origin and the far corner.
+                    const TexturedRect quad { FloatRect { { static_cast<float>(ox), static_cast<float>(oy) },
+                                                  { static_cast<float>(ox + glyph.size.width()),
+                                                      static_cast<float>(oy + glyph.size.height()) } },
+                        glyph.texture };
+                    const Float4& color = glyph.atlasKind == GlyphAtlasKind::color ? white : foreground;
+                    auto& cells = glyph.atlasKind == GlyphAtlasKind::color ? data.glyphCellsColor : data.glyphCellsGray;
+                    if (noClip) {
+                        cells.push_back(textCell(quad, color));
+                    } else if (const auto cut = GpuGeometry::clipTextCell(quad, clip, false)) {
+                        cells.push_back(textCell(*cut, color));
                     }
                 }
             }
+            if (!decorated)
+                continue;
 
             const double x0 = cellX * scale;
             const double x1 = (cellX + characterWidth) * scale;

@@ -374,12 +374,46 @@ void MouseSelectionController::updateLinkHighlight(Position at, std::optional<bo
         if (auto link = view_.linkMatchAt(*position, modifierHeld.value_or(commandActive_)))
             next = std::move(link->rowRanges);
     }
-    if (next == linkHighlightRange_)
+    if (next == linkHighlightRange_) {
+        noteLinkCells();
         return;
+    }
     const auto old = std::exchange(linkHighlightRange_, std::move(next));
+    noteLinkCells();
     markLinkRowsDirty(old);
     markLinkRowsDirty(linkHighlightRange_);
     view_.scheduleDisplayUpdate();
+}
+
+std::vector<MouseSelectionController::LinkCell> MouseSelectionController::currentLinkCells() const
+{
+    std::vector<LinkCell> cells;
+    if (!linkHighlightRange_ || view_.terminal() == nullptr)
+        return cells;
+    const CircularBufferLineList& lines = view_.terminal()->displayBuffer().lines();
+    cells.reserve(linkHighlightRange_->size());
+    for (const LinkMatch::RowRange& range : *linkHighlightRange_) {
+        if (range.row >= 0 && range.row < lines.count()) {
+            const BufferLine& line = lines.read(range.row);
+            cells.push_back({ &line, line.generation() });
+        } else {
+            cells.push_back({});
+        }
+    }
+    return cells;
+}
+
+void MouseSelectionController::noteLinkCells()
+{
+    linkCells_ = currentLinkCells();
+}
+
+void MouseSelectionController::followLinkCells()
+{
+    if (view_.terminal() == nullptr || currentLinkCells() == linkCells_)
+        return;
+    const MouseCellPosition at = cellPosition(view_.mapFromGlobal(QCursor::pos()));
+    updateLinkHighlight({ at.col, at.row });
 }
 
 std::optional<MouseSelectionController::LinkTarget> MouseSelectionController::linkForClick(Position at, bool commandHeld) const

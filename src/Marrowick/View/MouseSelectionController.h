@@ -69,7 +69,19 @@ public:
     void commandFlagChanged(bool held);
     bool commandActive() const { return commandActive_; }
     const std::optional<RowRanges>& linkHighlightRange() const { return linkHighlightRange_; }
-    void setLinkHighlightRange(std::optional<RowRanges> range) { linkHighlightRange_ = std::move(range); }
+    void setLinkHighlightRange(std::optional<RowRanges> range)
+    {
+        linkHighlightRange_ = std::move(range);
+        noteLinkCells();
+    }
+    // Output reached the terminal: a highlight whose cells it changed (a `clear`, text written
+    // over the link, the other screen) is looked up again under the pointer, so no underline
+    // stays on text that is gone.
+    void outputFed()
+    {
+        if (linkHighlightRange_)
+            followLinkCells();
+    }
     // The view's link highlight mode changed.
     void linkHighlightModeChanged();
     // The program's mouse mode changed.
@@ -97,10 +109,22 @@ private:
     bool reportsButtonEvent(const QMouseEvent& event) const;
     std::int64_t screenRowOf(std::int64_t row) const;
     void markLinkRowsDirty(const std::optional<RowRanges>& ranges);
+    // The lines under the highlight as they are now, for `outputFed` to tell a change by.
+    void noteLinkCells();
+    void followLinkCells();
+    struct LinkCell;
+    std::vector<LinkCell> currentLinkCells() const;
     void watchLinkModifier();
 
     TerminalView& view_;
     std::optional<RowRanges> linkHighlightRange_;
+    // Each highlighted row's line and its generation when the highlight was found.
+    struct LinkCell {
+        const void* line = nullptr;
+        std::uint64_t generation = 0;
+        friend bool operator==(const LinkCell&, const LinkCell&) = default;
+    };
+    std::vector<LinkCell> linkCells_;
     bool tracking_ = false;
     bool commandActive_ = false;
     bool didSelectionDrag_ = false;

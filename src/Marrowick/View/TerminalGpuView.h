@@ -25,6 +25,10 @@ class TerminalView;
 // flushes only that band and stays a raster window (no OpenGL composition of the whole window on
 // every frame), overlays above it blend as over any widget, and a move to another window changes
 // nothing. It draws only when asked; a skipped frame keeps the last one.
+// Qt's direct paths cost more: a QOpenGLWidget has the whole window composed with OpenGL on every
+// frame (about 33 ms a frame under Mesa's software driver, against 1.5 ms for this read of a whole
+// screen), and a native child window keeps no back buffer between frames (a keystroke would draw
+// every row, or copy a kept framebuffer in at about 6.5 ms) and shows nothing over it blended.
 class TerminalGpuView final : public QWidget {
     Q_OBJECT
 public:

@@ -79,6 +79,7 @@ std::optional<LegacyKeyEncoder::KeyPress> TerminalKeyboard::keyPressFor(const QK
     press.modifiers.control = modifiers.testFlag(Qt::ControlModifier);
     press.modifiers.option = modifiers.testFlag(Qt::AltModifier);
     press.modifiers.command = press.modifiers.control && press.modifiers.shift;
+    press.keypad = modifiers.testFlag(Qt::KeypadModifier);
 
     const int key = event.key();
     if (isModifierKey(key))
@@ -129,6 +130,11 @@ std::optional<LegacyKeyEncoder::KeyPress> TerminalKeyboard::keyPressFor(const QK
         return press;
     case Qt::Key_Delete:
         press.key = Key::forwardDelete;
+        return press;
+    case Qt::Key_Clear:
+        if (!press.keypad)
+            return std::nullopt;
+        press.key = Key::begin;
         return press;
     default:
         break;
@@ -312,7 +318,6 @@ bool TerminalKeyboard::kittyCommand(LegacyKeyEncoder::Selector selector)
     using S = LegacyKeyEncoder::Selector;
     using K = KittyFunctionalKey;
     KittyKeyboardModifiers modifiers = pendingKittyKeyEvent_ ? pendingKittyKeyEvent_->modifiers : KittyKeyboardModifiers {};
-    const bool applicationCursor = view_.terminal()->applicationCursor;
     std::optional<K> key;
     switch (selector) {
     case S::insertNewline: key = K::enter; break;
@@ -332,21 +337,9 @@ bool TerminalKeyboard::kittyCommand(LegacyKeyEncoder::Selector selector)
     case S::moveToEndOfLine:
     case S::scrollToEndOfDocument: key = K::end; break;
     case S::scrollPageUp:
-    case S::pageUp:
-        if (!applicationCursor) {
-            view_.pageUp();
-            return true;
-        }
-        key = K::pageUp;
-        break;
+    case S::pageUp: key = K::pageUp; break;
     case S::scrollPageDown:
-    case S::pageDown:
-        if (!applicationCursor) {
-            view_.pageDown();
-            return true;
-        }
-        key = K::pageDown;
-        break;
+    case S::pageDown: key = K::pageDown; break;
     default:
         break;
     }
@@ -366,6 +359,7 @@ LegacyKeyEncoder::Modes TerminalKeyboard::legacyKeyModes() const
         .optionAsMetaKey = optionAsMetaKey,
         .backspaceSendsControlH = backspaceSendsControlH,
         .modifyOtherKeys = view_.terminal()->modifyOtherKeys >= 2,
+        .applicationKeypad = view_.terminal()->applicationKeypad,
     };
 }
 
@@ -397,7 +391,7 @@ bool TerminalKeyboard::keyPress(const QKeyEvent& event)
         modifierKeyChanged(event);
         return false;
     }
-    if (scrollsScrollback(event))
+    if (takesViewKey(event))
         return true;
     if (kittyMode()) {
         view_.clearSelection();
@@ -416,27 +410,38 @@ bool TerminalKeyboard::keyPress(const QKeyEvent& event)
     const auto outcome = LegacyKeyEncoder::keyDown(*press, legacyKeyModes());
     if (outcome.toggleOptionAsMeta)
         optionAsMetaKey = !optionAsMetaKey;
-    for (const auto& bytes : outcome.sends)
-        view_.send(std::string_view(bytes));
-    if (outcome.page == LegacyKeyEncoder::Outcome::Page::up)
-        view_.pageUp();
-    else if (outcome.page == LegacyKeyEncoder::Outcome::Page::down)
-        view_.pageDown();
+    if (outcome.send)
+        view_.send(std::string_view(*outcome.send));
     if (outcome.toInputSystem)
         interpretKeyEvent(event, *press);
     return true;
 }
 
-bool TerminalKeyboard::scrollsScrollback(const QKeyEvent& event)
+bool TerminalKeyboard::takesViewKey(const QKeyEvent& event)
 {
-    const bool home = event.key() == Qt::Key_Home;
-    if ((!home && event.key() != Qt::Key_End) || (event.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+        return false;
+    const int key = event.key();
+    // Shift+Insert pastes the primary selection, as the middle button does, on either screen.
+    if (key == Qt::Key_Insert) {
+        view_.pastePrimarySelection();
+        scrollKeyHeld_ = key;
+        return true;
+    }
+    if (key != Qt::Key_Home && key != Qt::Key_End && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
         return false;
     // A full-screen program has no scrollback of its own here: the keys are its.
     if (view_.showsAlternateScreen())
         return false;
-    view_.scrollTo(home ? 0 : view_.terminal()->displayBuffer().yBase());
-    scrollKeyHeld_ = event.key();
+    if (key == Qt::Key_Home)
+        view_.scrollTo(0);
+    else if (key == Qt::Key_End)
+        view_.scrollTo(view_.terminal()->displayBuffer().yBase());
+    else if (key == Qt::Key_PageUp)
+        view_.pageUp();
+    else
+        view_.pageDown();
+    scrollKeyHeld_ = key;
     return true;
 }
 
@@ -501,12 +506,6 @@ void TerminalKeyboard::doCommandBySelector(LegacyKeyEncoder::Selector selector)
     switch (outcome.action) {
     case Action::send:
         view_.send(std::string_view(outcome.bytes));
-        break;
-    case Action::pageUp:
-        view_.pageUp();
-        break;
-    case Action::pageDown:
-        view_.pageDown();
         break;
     case Action::unhandled:
         logLine("Unhandle selector " + std::string(LegacyKeyEncoder::selectorName(selector)));

@@ -70,13 +70,15 @@ private:
     // What the input system makes of a key the direct rules left: a command or typed text.
     void interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press);
     void modifierKeyChanged(const QKeyEvent& event);
-    // Shift+Home and Shift+End show the top and the bottom of the scrollback while the normal
-    // screen is shown; true when the key did that.
-    bool scrollsScrollback(const QKeyEvent& event);
+    // The view's own keys, which never reach the program: Shift+Home, Shift+End, Shift+Page Up
+    // and Shift+Page Down move through the scrollback while the normal screen is shown (a
+    // full-screen program gets them), and Shift+Insert pastes the primary selection. True when
+    // the key was one of them.
+    bool takesViewKey(const QKeyEvent& event);
 
     TerminalView& view_;
     std::optional<PendingKittyKeyEvent> pendingKittyKeyEvent_;
-    // The key whose press scrolled the scrollback: its release is not the program's either.
+    // The key the view took for itself: its release is not the program's either.
     std::optional<int> scrollKeyHeld_;
 };
 

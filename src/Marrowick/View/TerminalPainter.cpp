@@ -116,6 +116,7 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     }
     // Line metrics follow the fonts; measuring them on every paint would be wasted.
     if (glyphCache_.useFonts(fonts)) {
+        coverageGlyphs_.clear();
         for (std::size_t i = 0; i < fonts.size(); ++i) {
             const QFontMetricsF metrics(fonts[i]);
             lineMetrics_[i] = LineMetrics { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(),
@@ -276,6 +277,15 @@ void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTe
                 for (std::size_t font = 0; font < pass.glyphIndexes.size(); ++font) {
                     if (pass.glyphIndexes[font].isEmpty())
                         continue;
+                    const auto key = static_cast<std::uint32_t>(font);
+                    if (!transformed && coverageGlyphs_.drawsFont(key, glyphCache_.font(key))) {
+                        for (qsizetype i = 0; i < pass.glyphIndexes[font].size(); ++i)
+                            coverageGlyphs_.draw(painter, glyphCache_.font(key), key, pass.glyphIndexes[font][i],
+                                pass.glyphPositions[font][i], attributes.foreground, pass.scale);
+                        pass.glyphIndexes[font].clear();
+                        pass.glyphPositions[font].clear();
+                        continue;
+                    }
                     QGlyphRun glyphs;
                     glyphs.setRawFont(glyphCache_.font(static_cast<std::uint32_t>(font)));
                     glyphs.setGlyphIndexes(pass.glyphIndexes[font]);

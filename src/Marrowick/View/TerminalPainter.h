@@ -3,6 +3,7 @@
 #include "Marrowick/View/BlockElementRenderItem.h"
 #include "Marrowick/View/BoxDrawingRenderItem.h"
 #include "GuiText/CellGlyphCache.h"
+#include "Marrowick/View/CoverageGlyphs.h"
 #include "Marrowick/View/RowTextLayout.h"
 #include "Marrowick/View/TextAttributes.h"
 #include "Marrowick/View/UnderlinePatterns.h"
@@ -63,6 +64,7 @@ private:
 
     TerminalView& view_;
     CellGlyphCache glyphCache_;
+    CoverageGlyphs coverageGlyphs_;
     UnderlinePatterns underlinePatterns_;
     // The four fonts' line metrics, measured when the drawing fonts change.
     std::array<LineMetrics, CellGlyphCache::fontSlots> lineMetrics_ {};

@@ -229,10 +229,11 @@ void TerminalView::noteLiveResizeEvent()
 void TerminalView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const std::int64_t columns = terminal_ ? terminal_->cols() : 0;
     noteLiveResizeEvent();
     frameSizeChanged(event->size());
     refreshScroller();
-    deactivateSelection();
+    deactivateSelectionForResize(columns);
 }
 
 void TerminalView::frameSizeChanged(const QSize& size)

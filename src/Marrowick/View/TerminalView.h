@@ -234,6 +234,9 @@ public:
     void setupOptions(double width, double height);
     // The frame-change pass; true when the terminal was resized.
     bool resizeTerminalToFrame(const QSize& size);
+    // The columns (width) and rows (height) a frame of `size` holds with the current cell size;
+    // empty before the cell size is known.
+    QSize gridSizeFor(const QSize& size) const;
     QRect caretFrame() const;
     // The font set of JetBrains Mono at 13 pixels, without recomputing metrics.
     void defaultFontSet();
@@ -675,6 +678,10 @@ private:
     void deactivateSelection();
     // Output arrived: drops an active selection unless it shows the find hit.
     void deactivateSelectionForOutput();
+    // The view's size changed: drops an active selection, unless it shows the find hit and the
+    // terminal keeps its columns (only rows came or went: no cell moved). A find bar opening, a
+    // header coming, a window made taller keep what was found.
+    void deactivateSelectionForResize(std::int64_t columnsBefore);
     // After output: the find hit moves up by the lines that left the ring; it goes with them.
     void followFindHit();
     void invalidateSearch();

@@ -39,6 +39,7 @@ void TerminalView::feed(std::span<const std::uint8_t> bytes)
         deactivateSelectionForOutput();
     terminal_->feed(bytes);
     followFindHit();
+    mouse_->outputFed();
     outputFed_ = true;
     scheduleDisplayUpdate();
 }

@@ -187,18 +187,31 @@ void TerminalView::setupOptions(double width, double height)
     redrawAll();
 }
 
+QSize TerminalView::gridSizeFor(const QSize& size) const
+{
+    if (!cellDimension_)
+        return {};
+    return QSize(int(cellsIn(size.width() - scrollerWidth, cellDimension_->width())), int(cellsIn(size.height(), cellDimension_->height())));
+}
+
 bool TerminalView::resizeTerminalToFrame(const QSize& size)
 {
     if (!cellDimension_ || !terminal_)
         return false;
-    const std::int64_t rows = cellsIn(size.height(), cellDimension_->height());
-    const std::int64_t cols = cellsIn(size.width() - scrollerWidth, cellDimension_->width());
+    const QSize grid = gridSizeFor(size);
+    const std::int64_t rows = grid.height();
+    const std::int64_t cols = grid.width();
     if (cols <= 0 || rows <= 0)
         return false;
     if (cols == terminal_->cols() && rows == terminal_->rows())
         return false;
-    deactivateSelection();
+    // A find hit stays where only rows come or go (see deactivateSelectionForResize).
+    const bool keepsFindHit = cols == terminal_->cols() && selectionIsFindHit();
+    if (!keepsFindHit)
+        deactivateSelection();
     terminal_->resize(cols, rows);
+    if (keepsFindHit)
+        followFindHit();
     invalidateSearch();
     if (terminalDelegate_ != nullptr)
         terminalDelegate_->sizeChanged(*this, cols, rows);

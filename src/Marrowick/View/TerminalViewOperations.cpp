@@ -84,6 +84,16 @@ void TerminalView::deactivateSelectionForOutput()
         deactivateSelection();
 }
 
+void TerminalView::deactivateSelectionForResize(std::int64_t columnsBefore)
+{
+    if (terminal_ && terminal_->cols() == columnsBefore && selectionIsFindHit()) {
+        // Rows that left a full scrollback take the hit up with them.
+        followFindHit();
+        return;
+    }
+    deactivateSelection();
+}
+
 void TerminalView::followFindHit()
 {
     if (!findHit_)

@@ -4,6 +4,8 @@
 
 #include <QRgba64>
 
+#include <cstring>
+
 namespace Marrowick {
 
 namespace {
@@ -93,11 +95,30 @@ QColor TextAttributeCache::mapColor(const Attribute::Color& color, bool isFg, bo
     return fallback;
 }
 
-std::shared_ptr<const TextAttributes> TextAttributeCache::attributes(const Attribute& attribute, bool withUrl)
+std::size_t TextAttributeCache::AttributeHash::operator()(const Attribute& attribute) const noexcept
 {
+    // The twelve bytes as two words, mixed once: drawn rows look one up for every run.
+    const auto bytes = attribute.bytes();
+    std::uint64_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes.data(), sizeof(low));
+    std::memcpy(&high, bytes.data() + sizeof(low), sizeof(high));
+    std::uint64_t h = (low ^ (std::uint64_t(high) << 29 | high)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+const std::shared_ptr<const TextAttributes>& TextAttributeCache::attributes(const Attribute& attribute, bool withUrl)
+{
+    // The looks a row asks for again and again answer from a few slots, without the map.
+    const std::size_t hash = AttributeHash {}(attribute);
+    Recent& recent = recent_[(hash ^ (withUrl ? 1 : 0)) % recent_.size()];
+    if (recent.entry != nullptr && recent.withUrl == withUrl && recent.attribute == attribute)
+        return *recent.entry;
     auto& cache = withUrl ? urlAttributes_ : attributes_;
-    if (const auto found = cache.find(attribute); found != cache.end())
+    if (const auto found = cache.find(attribute); found != cache.end()) {
+        recent = Recent { attribute, withUrl, &found->second };
         return found->second;
+    }
 
     const CharacterStyle style = attribute.style;
     const bool boldBit = style.contains(CharacterStyle::bold);
@@ -136,8 +157,8 @@ std::shared_ptr<const TextAttributes> TextAttributeCache::attributes(const Attri
         result.underline = TextAttributes::Underline { UnderlineStyle::dashed, result.foreground };
     result.invisible = style.contains(CharacterStyle::invisible);
 
-    auto stored = std::make_shared<const TextAttributes>(std::move(result));
-    cache.emplace(attribute, stored);
+    const auto& stored = cache.emplace(attribute, std::make_shared<const TextAttributes>(std::move(result))).first->second;
+    recent = Recent { attribute, withUrl, &stored };
     return stored;
 }
 
@@ -182,6 +203,7 @@ void TextAttributeCache::forgetPaletteEntries(std::optional<std::int64_t> index)
 
 void TextAttributeCache::forgetAttributes()
 {
+    recent_.fill(Recent {});
     attributes_.clear();
     urlAttributes_.clear();
 }

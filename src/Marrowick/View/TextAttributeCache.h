@@ -26,8 +26,9 @@ public:
 
     // The colour of a cell colour in the foreground or background role.
     QColor mapColor(const Attribute::Color& color, bool isFg, bool isBold, bool useBrightColors);
-    // The cached look of a cell attribute, plain or as part of a highlighted link.
-    std::shared_ptr<const TextAttributes> attributes(const Attribute& attribute, bool withUrl);
+    // The cached look of a cell attribute, plain or as part of a highlighted link; the reference
+    // holds until the looks are forgotten.
+    const std::shared_ptr<const TextAttributes>& attributes(const Attribute& attribute, bool withUrl);
     // An uncached look for an attribute's style bits and underline, with colours the caller picks
     // (swapped when the attribute is inverse).
     TextAttributes uncached(const Attribute& style, const QColor& fg, const QColor& bg);
@@ -53,9 +54,19 @@ public:
 private:
     void setDecorations(TextAttributes& result, const Attribute& attribute, bool bold);
 
+    struct AttributeHash {
+        std::size_t operator()(const Attribute& attribute) const noexcept;
+    };
     const TerminalView& view_;
-    std::unordered_map<Attribute, std::shared_ptr<const TextAttributes>> attributes_;
-    std::unordered_map<Attribute, std::shared_ptr<const TextAttributes>> urlAttributes_;
+    std::unordered_map<Attribute, std::shared_ptr<const TextAttributes>, AttributeHash> attributes_;
+    std::unordered_map<Attribute, std::shared_ptr<const TextAttributes>, AttributeHash> urlAttributes_;
+    // Entries of the maps found lately, by a few bits of their hash.
+    struct Recent {
+        Attribute attribute;
+        bool withUrl = false;
+        const std::shared_ptr<const TextAttributes>* entry = nullptr;
+    };
+    std::array<Recent, 16> recent_ {};
     std::array<std::optional<QColor>, 256> colors_ {};
     std::unordered_map<Attribute::Color, QColor> trueColors_;
 };

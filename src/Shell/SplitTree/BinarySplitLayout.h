@@ -53,6 +53,10 @@ QSizeF minimumSize(const SplitTree<Leaf>& tree, double minLeaf, double dividerTh
     return { std::max(a.width(), b.width()), a.height() + dividerThickness + b.height() };
 }
 
+// The room a pane or the editor is given along a split's axis in the window: a split without room
+// for two of these turns to the other axis.
+inline constexpr double paneMinimumLeafSize = 240;
+
 // The axis a split is shown along: its own, unless it has been measured (length above 0) and
 // lacks room for two leaves of `minLeaf`, when it turns to the other.
 SplitAxis displayedAxis(SplitAxis declared, const QSizeF& measured, double minLeaf);

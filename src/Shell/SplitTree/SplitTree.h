@@ -38,6 +38,15 @@ struct SplitTree {
         return result;
     }
 
+    // The tree with `leaf` replaced by `with`, wherever it is.
+    SplitTree replacing(const Leaf& leaf, const SplitTree& with) const
+    {
+        if (const Leaf* own = asLeaf())
+            return *own == leaf ? with : *this;
+        const Split& split = *asSplit();
+        return SplitTree::split(split.axis, split.a->replacing(leaf, with), split.b->replacing(leaf, with));
+    }
+
     bool operator==(const SplitTree& other) const { return value == other.value; }
 
 private:

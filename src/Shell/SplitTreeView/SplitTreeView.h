@@ -108,6 +108,15 @@ public:
     }
 
     QWidget* leafView(const Leaf& leaf) const { return leaves_.value(leaf); }
+    // Where each leaf of `tree` would be placed were it shown at the view's size now: the same
+    // arithmetic as the splits' own layout, with the shares `setTree` would bind (a split the
+    // view shows keeps its share, a new one is even).
+    QHash<Leaf, QRect> placement(const Tree& tree) const
+    {
+        QHash<Leaf, QRect> placed;
+        place(tree, rect(), true, placed);
+        return placed;
+    }
     QList<Leaf> leafValues() const { return leaves_.keys(); }
     // The root split's view; null when the root is a leaf or there is no tree.
     SplitNodeView* rootNode() const { return qobject_cast<SplitNodeView*>(root_.data()); }
@@ -120,6 +129,29 @@ protected:
     }
 
 private:
+    void place(const Tree& tree, const QRect& bounds, bool isRoot, QHash<Leaf, QRect>& placed) const
+    {
+        const auto* split = tree.asSplit();
+        if (split == nullptr) {
+            placed.insert(*tree.asLeaf(), bounds);
+            return;
+        }
+        BinarySplitLayout layout;
+        layout.axis = displayedAxis(split->axis, QSizeF(bounds.size()), minLeaf_);
+        const bool sideBySide = layout.axis == SplitAxis::horizontal;
+        const QSizeF minimumA = Kavrello::minimumSize(*split->a, minLeaf_, dividerThickness);
+        const QSizeF minimumB = Kavrello::minimumSize(*split->b, minLeaf_, dividerThickness);
+        layout.minLead = sideBySide ? minimumA.width() : minimumA.height();
+        layout.minTrail = sideBySide ? minimumB.width() : minimumB.height();
+        layout.dividerThickness = dividerThickness;
+        if (const auto binding = fractions_ ? fractions_(tree, isRoot) : std::nullopt; binding && binding->get)
+            layout.fraction = binding->get();
+        else if (const SplitNodeView* node = nodes_.value(nodeKey(tree)))
+            layout.fraction = node->fraction();
+        const BinarySplitLayout::Placement placement = layout.place(QRectF(QPointF(0, 0), QSizeF(bounds.size())));
+        place(*split->a, placement.first.toRect().translated(bounds.topLeft()), false, placed);
+        place(*split->b, placement.second.toRect().translated(bounds.topLeft()), false, placed);
+    }
     QString nodeKey(const Tree& tree) const
     {
         const auto* split = tree.asSplit();

@@ -362,6 +362,9 @@ TEST_F(MainWindowTest, TheFindCommandOpensTheBarOnTheFocusedPaneAndEscapeClosesI
     Terminal::TerminalProcesses& processes = store(window).terminalProcesses();
     processes.sendInput(pane, QStringLiteral("echo needle-$((20+22))\r"));
     ASSERT_TRUE(processEventsUntil([&] { return processes.view(pane)->scrollbackSnapshotText(50).contains(QStringLiteral("needle-42")); }));
+    // The window's first layout comes as a run of quick resizes, whose last reflow lands once they
+    // settle; one that lands after the search changes the columns and drops the hit, as it should.
+    ASSERT_TRUE(processEventsUntil([&] { return !processes.view(pane)->inLiveResize(); })) << "the window's layout settles";
     KavrelloPaneLeaf* leaf = content(window).areaView(*store(window).workspaceStore().activeWorkspaceAreaID())->paneLeaf(pane);
     ASSERT_EQ(leaf->findBar(), nullptr);
 

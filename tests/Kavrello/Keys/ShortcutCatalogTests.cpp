@@ -54,6 +54,12 @@ TEST(KavrelloShortcutCatalog, TheDefaultBindingsGiveTheCheatSheetsRowsInTheirLin
                 { "Ctrl+Alt+Shift+N", "New Terminal", "" },
                 { "Ctrl+Shift+D", "Split Terminal Right", "" },
                 { "Ctrl+Alt+Shift+D", "Split Terminal Down", "" },
+                // The view's own keys: every other key reaches the program as xterm sends it.
+                { "Shift+PgUp", "Scroll Up a Page", "" },
+                { "Shift+PgDown", "Scroll Down a Page", "" },
+                { "Shift+Home", "Scroll to Top", "" },
+                { "Shift+End", "Scroll to Bottom", "" },
+                { "Shift+Ins", "Paste Selection", "" },
             } },
         { "Editor",
             {

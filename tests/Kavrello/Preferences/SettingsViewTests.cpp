@@ -8,6 +8,8 @@
 #include "Kavrello/Preferences/KavrelloGeneralSettingsPane.h"
 #include "Kavrello/Preferences/KavrelloSettingsView.h"
 #include "Kavrello/Preferences/KavrelloTerminalSettingsPane.h"
+#include "Marrowick/Core/CellBlockAllocator.h"
+#include "Marrowick/Core/Terminal.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -26,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <memory>
+#include <string>
 
 namespace Kavrello {
 namespace {
@@ -127,6 +133,55 @@ TEST(KavrelloSettingsView, TheHistorySuggestionsHelpSaysWhereThePlugInComesFrom)
     const QString missing = window.terminal().historySuggestionsHelp()->text();
     EXPECT_TRUE(missing.contains(u"not installed")) << missing.toStdString();
     EXPECT_TRUE(missing.contains(u"sudo apt install zsh-autosuggestions")) << missing.toStdString();
+}
+
+// The history help's figures are what the screen model spends: 10,000 full lines of plain text,
+// and of output with a colour change every few characters, fed into a terminal of the width the
+// help names, hold what it says, give or take a third.
+TEST(KavrelloSettingsView, TheHistoryHelpStatesWhatTenThousandLinesCost)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' heap keeps other figures";
+#endif
+    SettingsWindow window;
+    const QString help = window.terminal().historyBufferHelp()->text();
+    static const QRegularExpression figures(
+        QStringLiteral("full line of (\\d+) columns .* 10,000 lines take about (\\d+) MB of plain text or (\\d+) MB of coloured output"));
+    const QRegularExpressionMatch stated = figures.match(help);
+    ASSERT_TRUE(stated.hasMatch()) << help.toStdString();
+    const std::int64_t columns = stated.captured(1).toLongLong();
+
+    struct Quiet final : Marrowick::TerminalDelegate {
+        void send(Marrowick::Terminal&, std::span<const std::uint8_t>) override { }
+        void hostCurrentDirectoryUpdate(Marrowick::Terminal&) override { }
+        void createImageFromBitmap(Marrowick::Terminal&, std::vector<std::uint8_t>&, std::int64_t, std::int64_t) override { }
+    };
+    const auto megabytes = [columns](bool coloured) {
+        std::string lines;
+        for (int line = 0; line < 10'050; ++line) {
+            for (std::int64_t column = 0; column < columns - 7; ++column) {
+                if (coloured && column % 8 == 0)
+                    lines += "\x1b[3" + std::to_string(1 + (column / 8 + line) % 7) + "m";
+                lines += char('a' + (column * 7 + line) % 26);
+            }
+            lines += "\x1b[0m\r\n";
+        }
+        Quiet quiet;
+        Marrowick::TerminalOptions options;
+        options.cols = columns;
+        options.rows = 50;
+        options.scrollback = 10'000;
+        malloc_trim(0);
+        const auto before = mallinfo2().uordblks + Marrowick::CellBlockAllocator::usage().blockBytes;
+        auto terminal = std::make_unique<Marrowick::Terminal>(&quiet, options);
+        terminal->feed(std::string_view(lines));
+        const auto after = mallinfo2().uordblks + Marrowick::CellBlockAllocator::usage().blockBytes;
+        return double(after - before) / (1024.0 * 1024.0);
+    };
+    const double plain = stated.captured(2).toDouble();
+    const double coloured = stated.captured(3).toDouble();
+    EXPECT_NEAR(megabytes(false), plain, plain / 3) << "plain text";
+    EXPECT_NEAR(megabytes(true), coloured, coloured / 3) << "coloured output";
 }
 
 // The window is as tall as its tallest pane: every control shows without scrolling, and the

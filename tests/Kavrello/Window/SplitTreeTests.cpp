@@ -118,6 +118,32 @@ TEST(SplitTreeView, KeepsTheViewsOfLeavesThatStayAndDeletesThoseThatLeave)
     EXPECT_TRUE(b.isNull());
 }
 
+// What a split would do is known before it is made: the placement foreseen for each next tree
+// (the newest leaf split again, the axes taking turns, so splits turn and squeeze the leaves beside
+// them) is where the leaves land once that tree is shown, with a bound root share kept.
+TEST(SplitTreeView, APlacementForeseesWhereEveryLeafOfTheNextTreeLands)
+{
+    TreeViewFixture fixture;
+    const SplitTreeView<>::FractionSource rootShare = [](const LayoutTree&, bool isRoot) {
+        return isRoot ? std::optional(SplitTreeView<>::FractionBinding { [] { return 0.3; }, [](double) { } }) : std::nullopt;
+    };
+    LayoutTree tree = TreeViewFixture::leaf("p0");
+    fixture.view.setTree(tree, 100, rootShare);
+    for (int n = 1; n <= 9; ++n) {
+        const LayoutLeaf newest = LayoutLeaf::terminal(TerminalDomain::TerminalPaneID(QStringLiteral("p%1").arg(n - 1)));
+        tree = tree.replacing(newest, LayoutTree::split(n % 2 == 1 ? SplitAxis::horizontal : SplitAxis::vertical, LayoutTree::leaf(newest),
+                                          LayoutTree::leaf(LayoutLeaf::terminal(TerminalDomain::TerminalPaneID(QStringLiteral("p%1").arg(n))))));
+        const QHash<LayoutLeaf, QRect> foreseen = fixture.view.placement(tree);
+        fixture.view.setTree(tree, 100, rootShare);
+        ASSERT_EQ(foreseen.size(), n + 1);
+        for (auto it = foreseen.cbegin(); it != foreseen.cend(); ++it) {
+            const QWidget* leaf = fixture.view.leafView(it.key());
+            ASSERT_NE(leaf, nullptr);
+            EXPECT_EQ(QRect(leaf->mapTo(&fixture.view, QPoint(0, 0)), leaf->size()), it.value()) << "split " << n << ", " << it.key().pane->rawValue.toStdString();
+        }
+    }
+}
+
 TEST(SplitTreeView, DragsMoveTheShareFromWhereTheLastDragLeftItAndWriteTheRootBinding)
 {
     TreeViewFixture fixture;

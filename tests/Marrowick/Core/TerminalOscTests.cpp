@@ -209,15 +209,22 @@ TEST_F(TerminalFixture, WithoutADelegateOnlyTitlesAreKept)
 
 // ---- Prompt marks -------------------------------------------------------------------------------
 
-TEST_F(TerminalFixture, PromptStartsMarkTheCursorLine)
+TEST_F(TerminalFixture, PromptStartsAndEndsMarkTheCursorLine)
 {
     feed(osc("133;A"));
     feed("$ ls\r\nout\r\n");
     feed(osc("133;C") + osc("133;D;0") + osc("133;B"));
-    feed(osc("133;A;cl=m") + "$ \r\n\r\n");
-    feed(osc("133;") + osc("133;a"));
+    feed(osc("133;A;cl=m") + "$ " + osc("133;B") + "\r\n\r\n");
+    feed(osc("133;") + osc("133;a") + osc("133;b"));
 
     EXPECT_EQ(t().promptMarkRows(), (std::vector<std::int64_t> { 0, 2 }));
+    for (std::int64_t row = 0; row < 5; ++row)
+        EXPECT_EQ(buffer().lines().read(row).promptEndMark, row == 2) << row;
+    // Erasing the rows below takes their marks with their text.
+    feed("\x1b[2;1H\x1b[J");
+    EXPECT_FALSE(buffer().lines().read(2).promptEndMark);
+    EXPECT_FALSE(buffer().lines().read(2).promptMark);
+    feed("\x1b[3;1H" + osc("133;A") + "\x1b[5;1H");
     EXPECT_EQ(t().visiblePromptMarkRows(), (std::vector<std::int64_t> { 0, 2 }));
 
     // Marks move with their lines into the scrollback; the visible list follows the view.

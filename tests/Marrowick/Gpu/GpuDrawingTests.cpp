@@ -3,6 +3,7 @@
 
 #include "../View/ViewTestSupport.h"
 
+#include "GuiText/CellGlyphCache.h"
 #include "Marrowick/Core/Base64.h"
 #include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/CaretView.h"
@@ -124,11 +125,22 @@ protected:
         processEventsUntil([&] { return gl->renderer() != nullptr && gl->framesDrawn() > 0; });
         view->redrawAll();
         const auto before = gl->framesDrawn();
-        processEventsUntil([&] { return gl->framesDrawn() > before; });
+        // A frame that left new glyphs for the next one is followed by it.
+        processEventsUntil([&] { return gl->framesDrawn() > before && gl->renderer()->rowsDeferredLastFrame() == 0; });
         QImage image = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         // What the grab read ahead of a frame's own read is painted now, not in a later test step.
         QCoreApplication::processEvents();
         return image;
+    }
+
+    // The screen as QPainter draws it, then as OpenGL does.
+    std::pair<QImage, QImage> bothPaths()
+    {
+        const QImage painted = painterImage();
+        EXPECT_TRUE(view->setMetalRendererEnabled(true)) << "OpenGL 3.3 core under Xvfb (libgl1-mesa-dri)";
+        const QImage drawn = glImage();
+        EXPECT_EQ(drawn.size(), painted.size());
+        return { painted, drawn };
     }
 
     std::unique_ptr<QWidget> host;
@@ -337,6 +349,42 @@ TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
     EXPECT_TRUE(failures.empty()) << failures.size() << " cells differ; first: " << failures.front();
 }
 
+// CJK text from a fallback font with CFF outlines (Qt's raster engine blends those glyphs
+// gamma-corrected, and no others), beside Latin, on the default and on coloured backgrounds: both
+// paths give the same pixels, to a level of rounding.
+TEST_F(GpuWindow, CjkRowsShowTheSamePixelsOnBothPaths)
+{
+    const QString cjk = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe4\xb8\xad\xe6\x96\x87\xed\x95\x9c");
+    bool cffFallback = false;
+    for (const CellGlyphCache::GlyphRun& run : CellGlyphCache::shapeCell(cjk.left(1), view->fontSet().normal))
+        cffFallback = cffFallback || !run.font.fontTable("CFF ").isEmpty();
+    if (!cffFallback)
+        GTEST_SKIP() << "needs a CJK font with CFF outlines (fonts-noto-cjk)";
+    const std::string text = cjk.toStdString();
+    view->feed(text + " Latin " + text + "\r\n\x1b[44;33m" + text + "\x1b[0m \x1b[1m" + text + "\x1b[0m\r\n\x1b[7m" + text
+        + "\x1b[0m\r\n");
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    const auto [painted, drawn] = bothPaths();
+    ASSERT_EQ(drawn.size(), painted.size());
+    const QSizeF cell = *view->cellDimension();
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < static_cast<int>(3 * cell.height()); ++y) {
+        for (int x = 0; x < static_cast<int>(30 * cell.width()); ++x) {
+            const QRgb p = painted.pixel(x, y);
+            const QRgb g = drawn.pixel(x, y);
+            inked += qGray(p) != qGray(painted.pixel(0, static_cast<int>(4 * cell.height())));
+            differing += !closeColour(p, g, 2);
+        }
+    }
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(differing, 0);
+    if (differing != 0) {
+        drawn.save(QStringLiteral("gpu-cjk-drawn.png"));
+        painted.save(QStringLiteral("gpu-cjk-painted.png"));
+    }
+}
+
 // A double-width row's glyphs are drawn wide from their outlines, as QPainter draws them, not
 // stretched from the glyphs of a plain row: the row differs from QPainter's no more than the same
 // text on a plain row does.
@@ -344,9 +392,7 @@ TEST_F(GpuWindow, DoubleWidthRowsDrawTheirGlyphsAsSharpAsQPainter)
 {
     view->feed("\x1b#6Wide Mm@%\r\nWide Mm@%\r\n");
     ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
-    const QImage painted = painterImage();
-    ASSERT_TRUE(view->setMetalRendererEnabled(true));
-    const QImage drawn = glImage();
+    const auto [painted, drawn] = bothPaths();
     ASSERT_EQ(drawn.size(), painted.size());
     const QSizeF cell = *view->cellDimension();
     const auto rowOf = [&](const QImage& image, int row, int cells) {
@@ -422,7 +468,8 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
     const auto frameAfter = [&](const std::function<void()>& change) {
         const auto before = gl.framesDrawn();
         change();
-        EXPECT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > before && !view->pendingDisplay(); }));
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return gl.framesDrawn() > before && !view->pendingDisplay() && renderer.rowsDeferredLastFrame() == 0; }));
         const bool partial = renderer.lastFrameBand().has_value();
         return std::pair { partial, gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32) };
     };

@@ -97,6 +97,46 @@ TEST_F(Find, NextAndPreviousVisitHitsInOrderAcrossWrappedRowsAndWrapAround)
     EXPECT_EQ(hit(), wrapped);
 }
 
+// A hit stays while only rows come or go (the pane's find bar taking rows, its header coming, the
+// window made taller, the catch-up at the end of a live resize), since no cell moved; new columns
+// reflow the text and drop it, as any resize drops a selection made by hand.
+TEST_F(Find, AHitStaysWhileOnlyRowsComeOrGo)
+{
+    view.show();
+    scheduler.advanceMs(1000);
+    ASSERT_TRUE(view.findNext(QStringLiteral("foobar"), SearchOptions {}, false));
+    const Hit found = hit();
+    const std::optional<std::string> text("foobar");
+    const int width = view.width();
+    const auto high = [&](int rows) { return QSize(width, rows * 16); };
+
+    view.resize(high(findRows - 1));
+    ASSERT_EQ(view.getTerminal().rows(), findRows - 1);
+    EXPECT_EQ(view.selectedText(), text);
+    EXPECT_EQ(hit(), found);
+
+    // A burst of changes within the live-resize interval: the last applies once the burst settles.
+    scheduler.advanceMs(10);
+    view.resize(high(findRows + 2));
+    scheduler.advanceMs(10);
+    view.resize(high(findRows + 3));
+    scheduler.advanceMs(TerminalView::liveResizeSettleSeconds * 1000 + 1);
+    ASSERT_EQ(view.getTerminal().rows(), findRows + 3);
+    EXPECT_EQ(view.selectedText(), text) << "the live resize's catch-up kept the hit";
+    EXPECT_EQ(hit(), found);
+
+    scheduler.advanceMs(1000);
+    view.resize(QSize(width + 16, view.height()));
+    ASSERT_EQ(view.getTerminal().cols(), findCols + 2);
+    EXPECT_FALSE(selection().active()) << "new columns move the cells";
+
+    scheduler.advanceMs(1000);
+    selection().setSelection({ 0, 1 }, { 3, 1 });
+    ASSERT_TRUE(selection().active());
+    view.resize(high(findRows));
+    EXPECT_FALSE(selection().active()) << "a selection made by hand goes as before";
+}
+
 TEST_F(Find, OptionsDecideWhatMatches)
 {
     struct Case {

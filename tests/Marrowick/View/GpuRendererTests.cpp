@@ -6,6 +6,7 @@
 
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
+#include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/GlyphRasterizer.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
 
@@ -18,6 +19,7 @@
 
 #include <bit>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace Marrowick {
@@ -44,6 +46,8 @@ protected:
         ASSERT_TRUE(made);
         renderer = std::move(*made);
         renderer->requestRedraw = [this] { ++redrawRequests; };
+        // Glyphs are placed whatever they cost, unless a test gives a budget and a clock.
+        renderer->setNewGlyphBudget(std::numeric_limits<double>::infinity(), [] { return 0.0; });
     }
     void TearDown() override
     {
@@ -467,6 +471,104 @@ TEST_F(GpuRenderer, PlacesGlyphsByCellAndPaintsRowsToTheGridEdge)
     EXPECT_FLOAT_EQ(blue.size[1], 16);
 }
 
+// Texts never drawn before take at most a frame's budget of time, one at least: the row waits for
+// the rest, the next frame is asked for and brings them, and the settled frame is what a frame
+// without a budget draws.
+TEST_F(GpuRenderer, NewGlyphsArePlacedWithinAFramesBudget)
+{
+    // Every text costs 3 ms on this clock: two fit a budget of 4 ms.
+    double now = 0;
+    renderer->setNewGlyphBudget(0.004, [&] { return now += 0.003; });
+    view->feed("abcde\r\nab");
+    const auto glyphs = [&](const DrawData& data, int row) {
+        return device.records<TextCell>(data.rows[row]->glyphGrayBuffer->id(), data.rows[row]->glyphGrayCount);
+    };
+    DrawData data = frame();
+    EXPECT_EQ(glyphs(data, 0).size(), 2u);
+    EXPECT_EQ(glyphs(data, 1).size(), 2u); // drawn before: no cost
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 1);
+    // The next frame comes with the next output, or a frame interval later.
+    EXPECT_EQ(redrawRequests, 0);
+    scheduler.advanceMs(17);
+    EXPECT_EQ(redrawRequests, 1);
+    data = frame();
+    EXPECT_EQ(glyphs(data, 0).size(), 4u);
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 1);
+    data = frame();
+    const auto settled = glyphs(data, 0);
+    EXPECT_EQ(settled.size(), 5u);
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 0);
+    // The frame that had to come sooner asked for none.
+    scheduler.advanceMs(100);
+    EXPECT_EQ(redrawRequests, 1);
+    frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 0);
+
+    RecordingGpuDevice unbudgeted;
+    auto fresh = MetalTerminalRenderer::create(unbudgeted, *view);
+    ASSERT_TRUE(fresh);
+    (*fresh)->setNewGlyphBudget(std::numeric_limits<double>::infinity(), [] { return 0.0; });
+    const DrawData whole = (*fresh)->buildDrawData(1);
+    EXPECT_EQ(unbudgeted.records<TextCell>(whole.rows[0]->glyphGrayBuffer->id(), whole.rows[0]->glyphGrayCount), settled);
+}
+
+// Spaces other than the plain one shape to glyphs without ink: they draw nothing, cost the frame
+// nothing after the first, and put no row off, so a steady screen of them settles and asks for
+// no more frames.
+TEST_F(GpuRenderer, GlyphsWithoutInkLetAFrameSettle)
+{
+    double now = 0;
+    renderer->setNewGlyphBudget(0.004, [&] { return now += 0.003; });
+    view->feed("\xc2\xa0\xc2\xa0\xe2\x80\x83\xe2\x80\x83\xc2\xa0\xc2\xa0\xe2\x80\x83"
+               "ab");
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        scheduler.advanceMs(17);
+    }
+    const int requests = redrawRequests;
+    const DrawData data = frame();
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 0);
+    ASSERT_FALSE(data.rows.empty());
+    EXPECT_EQ(data.rows[0]->glyphGrayCount, 2);
+    scheduler.advanceMs(100);
+    EXPECT_EQ(redrawRequests, requests);
+}
+
+// The glyphs a cell drew before are taken from what the renderer keeps of them only while a frame
+// draws them as before: at another scale or in another font, a row's glyph cells are those of a
+// renderer that never drew it (their places in its atlas aside).
+TEST_F(GpuRenderer, KeptCellGlyphsFollowTheScaleAndTheFont)
+{
+    view->feed("Ag\xe6\x97\xa5");
+    frame();
+    const auto glyphCells = [&](MetalTerminalRenderer& drawing, double scale) {
+        const DrawData data = drawing.buildDrawData(scale);
+        std::vector<TextCell> cells = data.frame
+            ? data.frame->glyphCellsGray
+            : device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount);
+        for (TextCell& cell : cells)
+            cell.texOrigin = {};
+        return cells;
+    };
+    const std::vector<std::pair<const char*, std::function<double()>>> changes {
+        { "scale", [] { return 2.0; } },
+        { "font", [&] {
+             QFont large = view->fontSet().normal;
+             large.setPixelSize(30);
+             view->setTerminalFont(large);
+             return 1.0;
+         } },
+    };
+    for (const auto& [name, change] : changes) {
+        const double scale = change();
+        const auto drawn = glyphCells(*renderer, scale);
+        auto fresh = MetalTerminalRenderer::create(device, *view, GlyphAtlasSet::create(device, 1024, 2048));
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(drawn.size(), 3u) << name;
+        EXPECT_EQ(drawn, glyphCells(**fresh, scale)) << name;
+    }
+}
+
 TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
 {
     if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
@@ -534,6 +636,49 @@ TEST(GlyphRasterizing, ATextGlyphIsTheCoverageAPainterDrawsInItsPlace)
 
 // Emoji are shaped once per font and text: the same emoji in another size or another sequence
 // is shaped for that size and sequence, not handed the first one's glyphs.
+// A character the cell font lacks comes from the fallback font that has it; one no installed font
+// has is the cell font's own missing glyph at the cell's origin (without Qt loading every
+// fallback font to look for it first).
+TEST(CellShaping, ACharacterComesFromTheFontThatHasItOrIsTheCellFontsMissingGlyph)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(14);
+    const QString own = QRawFont::fromFont(font).familyName();
+    QString uncovered;
+    for (const char32_t candidate : { U'\u0905', U'\u0B85', U'\u1780', U'\u0785', U'\U00011400', U'\U0001E900' }) {
+        const auto runs = CellGlyphCache::shapeCell(QString::fromUcs4(&candidate, 1), font);
+        if (runs.size() == 1 && runs[0].glyphs == std::vector<std::uint32_t> { 0 } && runs[0].font.isValid()
+            && runs[0].font.pixelSize() > 0 && runs[0].font.familyName() == own) {
+            uncovered = QString::fromUcs4(&candidate, 1);
+            break;
+        }
+    }
+    if (uncovered.isEmpty())
+        GTEST_SKIP() << "every candidate script has a font here";
+    struct Case {
+        QString text;
+        std::vector<QString> families; // by run
+        bool missing; // the last glyph is the missing glyph
+    };
+    const QString cjk = QString::fromUtf8("\xe4\xb8\xad");
+    const QString cjkFamily = CellGlyphCache::shapeCell(cjk, QFont(QStringLiteral("Noto Sans CJK JP"))).front().font.familyName();
+    const Case cases[] = {
+        { uncovered, { own }, true },
+        { QStringLiteral("x"), { own }, false },
+        { cjk, { cjkFamily }, false },
+    };
+    for (const Case& c : cases) {
+        const auto runs = CellGlyphCache::shapeCell(c.text, font);
+        std::vector<QString> families;
+        for (const auto& run : runs)
+            families.push_back(run.font.familyName());
+        EXPECT_EQ(families, c.families) << c.text.toStdString();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().glyphs.back() == 0, c.missing) << c.text.toStdString();
+        EXPECT_EQ(runs.front().positions.front(), QPointF(0, 0)) << c.text.toStdString();
+    }
+}
+
 TEST(CellShaping, AnEmojiShapedBeforeKeepsToItsFontAndText)
 {
     if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))

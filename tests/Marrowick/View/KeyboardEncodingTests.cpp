@@ -30,6 +30,7 @@ constexpr Modes application { .applicationCursor = true };
 constexpr Modes metaOff { .optionAsMetaKey = false };
 constexpr Modes controlH { .backspaceSendsControlH = true };
 constexpr Modes modifyOtherKeys { .modifyOtherKeys = true };
+constexpr Modes applicationKeypad { .applicationKeypad = true };
 
 LegacyKeyEncoder::KeyPress typed(std::string characters, Modifiers modifiers = none)
 {
@@ -46,9 +47,15 @@ LegacyKeyEncoder::KeyPress fkey(int number, Modifiers modifiers = none)
     return { Key::function, number, {}, modifiers };
 }
 
-Outcome sends(std::vector<std::string> bytes)
+LegacyKeyEncoder::KeyPress keypad(LegacyKeyEncoder::KeyPress press)
 {
-    return Outcome { .sends = std::move(bytes) };
+    press.keypad = true;
+    return press;
+}
+
+Outcome sends(std::string bytes)
+{
+    return Outcome { .send = std::move(bytes) };
 }
 
 const Outcome toInputSystem { .toInputSystem = true };
@@ -63,20 +70,28 @@ struct KeyDownCase {
 TEST(LegacyKeyEncoder, KeyDownTable)
 {
     const std::vector<KeyDownCase> cases = {
-        // Option as Meta: ESC, then the characters as a second send.
-        { "alt+x", typed("x", alt), normal, sends({ "\x1b", "x" }) },
-        { "alt+shift+x", typed("X", shiftAlt), normal, sends({ "\x1b", "X" }) },
-        { "alt+e acute", typed("\xc3\xa9", alt), normal, sends({ "\x1b", "\xc3\xa9" }) },
-        { "alt+left", key(Key::left, alt), normal, sends({ "\x1b" "b" }) },
-        { "alt+right in app mode", key(Key::right, alt), application, sends({ "\x1b" "f" }) },
-        { "alt+return", key(Key::enter, alt), normal, sends({ "\x1b", "\r" }) },
-        { "alt+backspace", key(Key::backspace, alt), normal, sends({ "\x1b", "\x7f" }) },
+        // Option as Meta: ESC and the characters in one send, so no program reads a lone Escape.
+        { "alt+x", typed("x", alt), normal, sends({ "\x1bx" }) },
+        { "alt+shift+x", typed("X", shiftAlt), normal, sends({ "\x1bX" }) },
+        { "alt+e acute", typed("\xc3\xa9", alt), normal, sends({ "\x1b\xc3\xa9" }) },
+        // Cursor and editing keys take xterm's modified forms, Alt counted as 3.
+        { "alt+left", key(Key::left, alt), normal, sends({ "\x1b[1;3D" }) },
+        { "alt+right in app mode", key(Key::right, alt), application, sends({ "\x1b[1;3C" }) },
+        { "alt+shift+left", key(Key::left, shiftAlt), normal, sends({ "\x1b[1;4D" }) },
+        { "alt+return", key(Key::enter, alt), normal, sends({ "\x1b\r" }) },
+        { "alt+backspace", key(Key::backspace, alt), normal, sends({ "\x1b\x7f" }) },
+        { "alt+backspace when backspace is ^H", key(Key::backspace, alt), controlH, sends({ "\x1b\x08" }) },
         { "alt+up", key(Key::up, alt), normal, sends({ "\x1b[1;3A" }) },
         { "alt+f5", fkey(5, alt), normal, sends({ "\x1b[15;3~" }) },
         { "alt+delete", key(Key::forwardDelete, alt), normal, sends({ "\x1b[3;3~" }) },
-        { "ctrl+alt+x takes the meta rule", typed("x", ctrlAlt), normal, sends({ "\x1b", "x" }) },
+        { "alt+insert", key(Key::insert, alt), normal, sends({ "\x1b[2;3~" }) },
+        // Control and Alt: ESC and the control byte.
+        { "ctrl+alt+x", typed("x", ctrlAlt), normal, sends({ "\x1b\x18" }) },
+        { "ctrl+alt+]", typed("]", ctrlAlt), normal, sends({ "\x1b\x1d" }) },
+        { "ctrl+alt+space", typed(" ", ctrlAlt), normal, sends({ std::string("\x1b\0", 2) }) },
+        { "ctrl+alt+backspace", key(Key::backspace, ctrlAlt), normal, sends({ "\x1b\x08" }) },
         { "ctrl+alt+up", key(Key::up, ctrlAlt), normal, sends({ "\x1b[1;7A" }) },
-        { "alt+insert sends nothing", key(Key::insert, alt), normal, Outcome {} },
+        { "ctrl+alt+delete", key(Key::forwardDelete, ctrlAlt), normal, sends({ "\x1b[3;7~" }) },
         { "alt+x with meta off", typed("x", alt), metaOff, toInputSystem },
         { "alt+left with meta off", key(Key::left, alt), metaOff, toInputSystem },
         { "ctrl+alt+up with meta off counts no alt", key(Key::up, ctrlAlt), metaOff, sends({ "\x1b[1;5A" }) },
@@ -86,7 +101,7 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "ctrl+shift+a", typed("A", ctrlShift), normal, sends({ "\x01" }) },
         { "ctrl+right", key(Key::right, ctrl), normal, sends({ "\x1b[1;5C" }) },
         { "ctrl+left in app mode", key(Key::left, ctrl), application, sends({ "\x1b[1;5D" }) },
-        { "ctrl+shift+right keeps the fixed form", key(Key::right, ctrlShift), normal, sends({ "\x1b[1;5C" }) },
+        { "ctrl+shift+right", key(Key::right, ctrlShift), normal, sends({ "\x1b[1;6C" }) },
         { "ctrl+up", key(Key::up, ctrl), normal, sends({ "\x1b[1;5A" }) },
         { "ctrl+shift+down", key(Key::down, ctrlShift), normal, sends({ "\x1b[1;6B" }) },
         { "ctrl+home", key(Key::home, ctrl), application, sends({ "\x1b[1;5H" }) },
@@ -102,15 +117,18 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "ctrl+backspace", key(Key::backspace, ctrl), normal, sends({ "\x08" }) },
         { "ctrl+backspace when backspace is ^H", key(Key::backspace, ctrl), controlH, sends({ "\x7f" }) },
         { "ctrl+/", typed("/", ctrl), normal, sends({ "\x1f" }) },
-        // Other keys that are control characters of their own are no control chords: an empty send.
-        { "ctrl+tab", key(Key::tab, ctrl), normal, sends({ "" }) },
-        { "ctrl+shift+tab", key(Key::backtab, ctrlShift), normal, sends({ "" }) },
-        { "ctrl+escape", key(Key::escape, ctrl), normal, sends({ "" }) },
-        { "ctrl+1 is an empty send", typed("1", ctrl), normal, sends({ "" }) },
-        { "ctrl+2 is an empty send", typed("2", ctrl), normal, sends({ "" }) },
+        // Keys that are control characters of their own send them; a character without a
+        // control byte is sent as it is.
+        { "ctrl+tab", key(Key::tab, ctrl), normal, sends({ "\t" }) },
+        { "ctrl+shift+tab", key(Key::backtab, ctrlShift), normal, sends({ "\x1b[Z" }) },
+        { "ctrl+escape", key(Key::escape, ctrl), normal, sends({ "\x1b" }) },
+        { "ctrl+1", typed("1", ctrl), normal, sends({ "1" }) },
+        { "ctrl+-", typed("-", ctrl), normal, sends({ "-" }) },
+        { "ctrl+2", typed("2", ctrl), normal, sends({ std::string(1, '\0') }) },
         { "ctrl+6", typed("6", ctrl), normal, sends({ "\x1e" }) },
+        { "ctrl+8", typed("8", ctrl), normal, sends({ "\x7f" }) },
         { "ctrl+f13 is an empty send", fkey(13, ctrl), normal, sends({ "" }) },
-        { "ctrl+insert is an empty send", key(Key::insert, ctrl), normal, sends({ "" }) },
+        { "ctrl+insert", key(Key::insert, ctrl), normal, sends({ "\x1b[2;5~" }) },
 
         // Function keys and forward delete, unmodified and with Shift.
         { "f1", fkey(1), normal, sends({ "\x1bOP" }) },
@@ -121,10 +139,16 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "shift+f10", fkey(10, shift), normal, sends({ "\x1b[21;2~" }) },
         { "f13", fkey(13), normal, toInputSystem },
         { "delete", key(Key::forwardDelete), normal, sends({ "\x1b[3~" }) },
-        // The page keys page the view (which on the alternate screen sends them on), in both cursor modes.
-        { "page up", key(Key::pageUp), normal, Outcome { .page = Outcome::Page::up } },
-        { "page up in app mode", key(Key::pageUp), application, Outcome { .page = Outcome::Page::up } },
-        { "shift+page down", key(Key::pageDown, shift), application, Outcome { .page = Outcome::Page::down } },
+        // The page keys, Insert and the keypad's middle key reach the program in both cursor modes
+        // (the view keeps Shift+Page Up/Down and Shift+Insert before the encoder sees them).
+        { "page up", key(Key::pageUp), normal, sends({ "\x1b[5~" }) },
+        { "page up in app mode", key(Key::pageUp), application, sends({ "\x1b[5~" }) },
+        { "page down", key(Key::pageDown), normal, sends({ "\x1b[6~" }) },
+        { "shift+page down", key(Key::pageDown, shift), application, sends({ "\x1b[6;2~" }) },
+        { "insert", key(Key::insert), normal, sends({ "\x1b[2~" }) },
+        { "begin", key(Key::begin), normal, sends({ "\x1b[E" }) },
+        { "begin in app mode", key(Key::begin), application, sends({ "\x1bOE" }) },
+        { "shift+begin", key(Key::begin, shift), normal, sends({ "\x1b[1;2E" }) },
         { "shift+delete", key(Key::forwardDelete, shift), normal, sends({ "\x1b[3;2~" }) },
         { "shift+up", key(Key::up, shift), application, sends({ "\x1b[1;2A" }) },
         { "shift+end", key(Key::end, shift), normal, sends({ "\x1b[1;2F" }) },
@@ -135,7 +159,18 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "return", key(Key::enter), normal, toInputSystem },
         { "shift+return", key(Key::enter, shift), normal, toInputSystem },
         { "a", typed("a"), normal, toInputSystem },
-        { "insert", key(Key::insert), normal, toInputSystem },
+
+        // The keypad: what it types, unless the program asked for its application keys.
+        { "keypad +", keypad(typed("+")), normal, toInputSystem },
+        { "keypad enter", keypad(key(Key::enter)), normal, toInputSystem },
+        { "keypad + for the application", keypad(typed("+")), applicationKeypad, sends({ "\x1bOk" }) },
+        { "keypad - for the application", keypad(typed("-")), applicationKeypad, sends({ "\x1bOm" }) },
+        { "keypad * for the application", keypad(typed("*")), applicationKeypad, sends({ "\x1bOj" }) },
+        { "keypad / for the application", keypad(typed("/")), applicationKeypad, sends({ "\x1bOo" }) },
+        { "keypad enter for the application", keypad(key(Key::enter)), applicationKeypad, sends({ "\x1bOM" }) },
+        { "keypad digit for the application", keypad(typed("5")), applicationKeypad, toInputSystem },
+        { "the main + for the application", typed("+"), applicationKeypad, toInputSystem },
+        { "ctrl+keypad + for the application", keypad(typed("+", ctrl)), applicationKeypad, sends({ "+" }) },
 
         // A program that set modifyOtherKeys reads the keys legacy bytes leave ambiguous in their
         // CSI u form; everything else keeps its legacy bytes.
@@ -159,10 +194,9 @@ TEST(LegacyKeyEncoder, KeyDownTable)
     };
     for (const auto& c : cases) {
         const Outcome outcome = LegacyKeyEncoder::keyDown(c.press, c.modes);
-        EXPECT_EQ(outcome.sends, c.expected.sends) << c.name;
+        EXPECT_EQ(outcome.send, c.expected.send) << c.name;
         EXPECT_EQ(outcome.toggleOptionAsMeta, c.expected.toggleOptionAsMeta) << c.name;
         EXPECT_EQ(outcome.toInputSystem, c.expected.toInputSystem) << c.name;
-        EXPECT_EQ(outcome.page, c.expected.page) << c.name;
     }
 }
 
@@ -170,11 +204,12 @@ TEST(LegacyKeyEncoder, ControlCharacters)
 {
     const std::vector<std::pair<std::string, int>> codes = {
         { "a", 1 }, { "z", 26 }, { "A", 1 }, { "Z", 26 }, { "[", 27 }, { "\\", 28 }, { "]", 29 }, { "^", 30 },
-        { "_", 31 }, { "/", 31 }, { " ", 0 }, { "6", 30 },
+        { "_", 31 }, { "/", 31 }, { " ", 0 }, { "6", 30 }, { "@", 0 }, { "`", 0 }, { "~", 30 }, { "?", 127 },
+        { "2", 0 }, { "3", 27 }, { "4", 28 }, { "5", 29 }, { "7", 31 }, { "8", 127 },
     };
     for (const auto& [characters, code] : codes)
         EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), code) << characters;
-    for (const std::string characters : { "1", "2", "3", "4", "5", "7", "8", "9", "0", "@", "?", "-", "=", ";", "", "ab", "\xc3\xa9", "\x01" })
+    for (const std::string characters : { "1", "9", "0", "-", "=", ";", "'", "", "ab", "\xc3\xa9", "\x01" })
         EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), std::nullopt) << characters;
 }
 
@@ -229,9 +264,9 @@ TEST(LegacyKeyEncoder, InputSystemCommands)
         { Selector::scrollToBeginningOfDocument, application, Action::send, "\x1bOH" },
         { Selector::moveToEndOfLine, normal, Action::send, "\x1b[F" },
         { Selector::scrollToEndOfDocument, application, Action::send, "\x1bOF" },
-        { Selector::scrollPageUp, normal, Action::pageUp, "" },
+        { Selector::scrollPageUp, normal, Action::send, "\x1b[5~" },
         { Selector::pageUp, application, Action::send, "\x1b[5~" },
-        { Selector::scrollPageDown, normal, Action::pageDown, "" },
+        { Selector::scrollPageDown, normal, Action::send, "\x1b[6~" },
         { Selector::pageDown, application, Action::send, "\x1b[6~" },
         { Selector::pageDownAndModifySelection, normal, Action::send, "\x1b[6~" },
         { Selector::pageDownAndModifySelection, application, Action::send, "\x1b[6~" },

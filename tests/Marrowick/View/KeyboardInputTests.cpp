@@ -67,9 +67,12 @@ TEST_F(KeyboardInput, KeyEventsSendTheirBytes)
         { "ctrl+shift+6", Qt::Key_AsciiCircum, ctrlShift, "\x1e", { "\x1e" } },
         { "ctrl+shift+-", Qt::Key_Underscore, ctrlShift, "\x1f", { "\x1f" } },
         { "ctrl+space", Qt::Key_Space, Qt::ControlModifier, " ", { std::string(1, '\0') } },
-        { "ctrl+2", Qt::Key_2, Qt::ControlModifier, "2", { "" } },
-        { "alt+x", Qt::Key_X, Qt::AltModifier, "x", { "\x1b", "x" } },
-        { "alt+left", Qt::Key_Left, Qt::AltModifier | Qt::KeypadModifier, "", { "\x1b" "b" } },
+        { "ctrl+2", Qt::Key_2, Qt::ControlModifier, "2", { std::string(1, '\0') } },
+        { "alt+x", Qt::Key_X, Qt::AltModifier, "x", { "\x1bx" } },
+        { "ctrl+alt+a", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, "\x01", { "\x1b\x01" } },
+        { "alt+left", Qt::Key_Left, Qt::AltModifier | Qt::KeypadModifier, "", { "\x1b[1;3D" } },
+        { "insert", Qt::Key_Insert, Qt::NoModifier, "", { "\x1b[2~" } },
+        { "keypad begin", Qt::Key_Clear, Qt::KeypadModifier, "", { "\x1b[E" } },
         { "return", Qt::Key_Return, Qt::NoModifier, "\r", { "\r" } },
         { "keypad enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", { "\r" } },
         { "tab", Qt::Key_Tab, Qt::NoModifier, "\t", { "\t" } },
@@ -97,30 +100,37 @@ TEST_F(KeyboardInput, KeyEventsSendTheirBytes)
     EXPECT_EQ(press(Qt::Key_Backspace, Qt::NoModifier, "\x08"), Sends { "\x08" });
 }
 
-TEST_F(KeyboardInput, PageKeysScrollTheNormalScreenAndReachApplications)
+// The page keys are the program's on both screens (less -X and git's pager page with them);
+// Shift+Page Up/Down page the scrollback of the normal screen, in the kitty keyboard mode too.
+TEST_F(KeyboardInput, PageKeysReachTheProgramAndShiftPagesTheScrollback)
 {
     for (int i = 0; i < 100; ++i)
         terminal.feed(std::string_view("line\r\n"));
     Buffer& buffer = terminal.buffer();
     const std::int64_t live = buffer.yDisp();
     ASSERT_GT(live, 48);
+    using Sends = std::vector<std::string>;
 
-    EXPECT_TRUE(press(Qt::Key_PageUp).empty());
+    EXPECT_EQ(press(Qt::Key_PageUp), Sends { "\x1b[5~" });
+    EXPECT_EQ(press(Qt::Key_PageDown), Sends { "\x1b[6~" });
+    EXPECT_EQ(buffer.yDisp(), live);
+    EXPECT_TRUE(press(Qt::Key_PageUp, Qt::ShiftModifier).empty());
     EXPECT_EQ(buffer.yDisp(), live - 24);
     EXPECT_TRUE(press(Qt::Key_PageDown, Qt::ShiftModifier).empty());
     EXPECT_EQ(buffer.yDisp(), live);
 
-    // Application-cursor mode changes nothing for the keys themselves: the normal screen pages.
-    terminal.feed(std::string_view("\x1b[?1h"));
-    EXPECT_TRUE(press(Qt::Key_PageUp).empty());
+    terminal.feed(std::string_view("\x1b[?1h\x1b[>1u"));
+    EXPECT_EQ(press(Qt::Key_PageUp), Sends { "\x1b[5~" });
+    EXPECT_TRUE(press(Qt::Key_PageUp, Qt::ShiftModifier).empty()) << "no release report either";
     EXPECT_EQ(buffer.yDisp(), live - 24);
-    EXPECT_TRUE(press(Qt::Key_PageDown).empty());
-    EXPECT_EQ(buffer.yDisp(), live);
-    // The alternate screen has no scrollback: the program gets the keys.
-    terminal.feed(std::string_view("\x1b[?1l\x1b[?1049h"));
-    EXPECT_EQ(press(Qt::Key_PageUp), std::vector<std::string> { "\x1b[5~" });
-    EXPECT_EQ(press(Qt::Key_PageDown), std::vector<std::string> { "\x1b[6~" });
-    EXPECT_EQ(press(Qt::Key_PageUp, Qt::ControlModifier), std::vector<std::string> { "\x1b[5;5~" });
+    EXPECT_TRUE(press(Qt::Key_PageDown, Qt::ShiftModifier).empty());
+    terminal.feed(std::string_view("\x1b[<u\x1b[?1l"));
+
+    // The alternate screen has no scrollback: the program gets Shift's forms as well.
+    terminal.feed(std::string_view("\x1b[?1049h"));
+    EXPECT_EQ(press(Qt::Key_PageUp), Sends { "\x1b[5~" });
+    EXPECT_EQ(press(Qt::Key_PageUp, Qt::ShiftModifier), Sends { "\x1b[5;2~" });
+    EXPECT_EQ(press(Qt::Key_PageDown, Qt::ControlModifier), Sends { "\x1b[6;5~" });
 }
 
 TEST_F(KeyboardInput, OptionAsMetaChordTogglesAndUnhandledKeysAreLogged)
@@ -137,12 +147,11 @@ TEST_F(KeyboardInput, OptionAsMetaChordTogglesAndUnhandledKeysAreLogged)
 
     press(Qt::Key_O, chord, "\x0f");
     EXPECT_TRUE(view.optionAsMetaKey());
-    EXPECT_EQ(press(Qt::Key_X, Qt::AltModifier, "x"), (std::vector<std::string> { "\x1b", "x" }));
+    EXPECT_EQ(press(Qt::Key_X, Qt::AltModifier, "x"), (std::vector<std::string> { "\x1bx" }));
 
     log.lines.clear();
     EXPECT_TRUE(press(Qt::Key_F13).empty());
-    EXPECT_TRUE(press(Qt::Key_Insert).empty());
-    EXPECT_EQ(log.lines, (std::vector<std::string> { "Unhandle selector noop:", "Unhandle selector noop:" }));
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Unhandle selector noop:" }));
 }
 
 // The link modifier is Ctrl on Linux: holding it alone sends nothing to the program.
