@@ -9,7 +9,7 @@
 // Usage: EditorLargeFileBench [memory|find|all] [rounds]   (all by default, 1 round)
 #include "EventTimingApplication.h"
 #include "WorkbenchBenchSupport.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
-#include "Kavrello/Areas/KavrelloEditorAreaView.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorAreaView.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Shell/ApplicationAppearance.h"
 
 #include <QFontDatabase>

@@ -12,7 +12,7 @@
 // Usage: WorkbenchDiskBench [rounds] [lines…]   (WORKBENCH_BENCH_ROUNDS=1: each round on stderr)
 #include "EventTimingApplication.h"
 #include "WorkbenchBenchSupport.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"

@@ -11,7 +11,7 @@
 // Usage: WorkbenchOpenBench [rounds] [lines] (lines: 2,200,000 by default, the 100 MB text)
 #include "EventTimingApplication.h"
 #include "WorkbenchBenchSupport.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/TextView/EditorTextView.h"
 

@@ -1,7 +1,7 @@
 #include "../KavrelloWindow/WindowBenchSupport.h"
 
 #include "Kavrello/Automation/KavrelloDiagnosticOverlays.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/Window/KavrelloRootContext.h"
 #include "Kavrello/Automation/KavrelloStatusElement.h"
 

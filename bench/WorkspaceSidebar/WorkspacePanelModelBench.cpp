@@ -1,6 +1,7 @@
 // Figures for the right panel's model, printed as "name: value". Runs on a temporary folder;
 // needs git on PATH.
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "SidebarBenchSupport.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -19,27 +20,9 @@ using namespace Kavrello;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-bool git(const QString& folder, const QStringList& arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("git"), arguments);
-    return process.waitForFinished(120000) && process.exitCode() == 0;
-}
+using SidebarBench::area;
+using SidebarBench::git;
+using SidebarBench::write;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
@@ -53,17 +36,6 @@ void checkoutServingEvents(const QString& folder, const QString& branch)
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("git"), { QStringLiteral("checkout"), QStringLiteral("-q"), branch });
     waitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
-}
-
-KavrelloWorkspaceArea area(const QString& folder)
-{
-    KavrelloWorkspaceArea made;
-    made.id = QUuid::createUuid();
-    made.rootURL = QUrl::fromLocalFile(folder);
-    const TerminalDomain::TerminalPaneID pane(QStringLiteral("pane"));
-    made.terminalLayout.panes.insert(pane, TerminalDomain::TerminalPane(pane, QStringLiteral("shell"), QUrl::fromLocalFile(folder)));
-    made.terminalLayout.root = TerminalDomain::TerminalLayoutNode::pane(pane);
-    return made;
 }
 
 double median(std::vector<double> values)

@@ -3,7 +3,8 @@
 // file, a word in one file of every folder, and a word in none. Warm caches; medians of 5 runs.
 // Usage: WorkspaceSearchBench [folder]   (the repository is made there when it does not exist yet,
 // else in a temporary folder; needs git on PATH).
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "SidebarBenchSupport.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -25,27 +26,9 @@ namespace {
 constexpr int folderCount = 300;
 constexpr int filesPerFolder = 100;
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-bool git(const QString& folder, const QStringList& arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("bench"));
-    environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("bench@tolva.invalid"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("git"), arguments);
-    return process.waitForFinished(300000) && process.exitCode() == 0;
-}
+using SidebarBench::area;
+using SidebarBench::git;
+using SidebarBench::write;
 
 // About 30 lines of code-like text; module 50 of each folder holds "sharedmarker", and one file
 // of the repository (folder 217, module 83) holds "uniquemarker".
@@ -73,17 +56,6 @@ bool makeRepository(const QString& folder)
             write(QStringLiteral("%1/pkg%2/mod%3.py").arg(folder).arg(d, 3, 10, QLatin1Char('0')).arg(f, 3, 10, QLatin1Char('0')), moduleText(d, f));
     return git(folder, { QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main") })
         && git(folder, { QStringLiteral("add"), QStringLiteral(".") }) && git(folder, { QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("base") });
-}
-
-KavrelloWorkspaceArea area(const QString& folder)
-{
-    KavrelloWorkspaceArea made;
-    made.id = QUuid::createUuid();
-    made.rootURL = QUrl::fromLocalFile(folder);
-    const TerminalDomain::TerminalPaneID pane(QStringLiteral("pane"));
-    made.terminalLayout.panes.insert(pane, TerminalDomain::TerminalPane(pane, QStringLiteral("shell"), QUrl::fromLocalFile(folder)));
-    made.terminalLayout.root = TerminalDomain::TerminalLayoutNode::pane(pane);
-    return made;
 }
 
 double median(std::vector<double> values)

@@ -1,6 +1,6 @@
 // Figures for the left panel's tabs, printed as "name: value": one pane's activity changing among
 // 20 workspaces of 4 panes, from the new inputs to the row drawn (offscreen platform).
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

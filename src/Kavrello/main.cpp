@@ -6,7 +6,7 @@
 #include "Kavrello/App/KavrelloApplication.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Launch/KavrelloCommandLine.h"
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Automation/KavrelloLaunchConfiguration.h"
 #include "Kavrello/App/LogFilter.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"

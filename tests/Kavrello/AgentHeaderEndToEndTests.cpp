@@ -15,8 +15,8 @@
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalProcesses.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"

@@ -11,8 +11,8 @@
 #include "Kavrello/App/KavrelloMenuBar.h"
 #include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 #include "MainWindowFixture.h"
 
 #include <QMenu>

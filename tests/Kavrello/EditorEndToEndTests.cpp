@@ -7,7 +7,7 @@
 // program keeps writing is shown as it goes.
 #include "MainWindowFixture.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "CommandPalette/CommandPaletteStore.h"
 #include "CommandPalette/Views/CommandPaletteRow.h"

@@ -6,9 +6,9 @@
 // text and is not fooled by them, and a diff edit refused as its view closes is asked about.
 #include "MainWindowFixture.h"
 #include "ReviewWindowSupport.h"
-#include "Window/EditorWindowTestSupport.h"
+#include "Editor/EditorWindowTestSupport.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"

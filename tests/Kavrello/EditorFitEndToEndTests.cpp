@@ -9,7 +9,7 @@
 #include "MainWindowFixture.h"
 #include "UnwritableFile.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"

@@ -5,7 +5,7 @@
 // notice leaves the references panel and the completion list in sight, and a jump to a definition
 // shows its line near the top, clear of the notice.
 #include "MainWindowFixture.h"
-#include "Window/EditorWindowTestSupport.h"
+#include "Editor/EditorWindowTestSupport.h"
 
 #include "../ChildProcessTestSupport.h"
 

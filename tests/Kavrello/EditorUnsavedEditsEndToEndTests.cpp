@@ -6,7 +6,7 @@
 #include "SmallDisk.h"
 #include "UnwritableFile.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -18,8 +18,8 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "EditorWorkbench/Views/TabTrailingControl.h"
 #include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "MainWindowFixture.h"
 
 #include "WorkspacePanel/Views/FileTreeListView.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "Kavrello/Window/KavrelloShellView.h"
 
 #include <QDir>

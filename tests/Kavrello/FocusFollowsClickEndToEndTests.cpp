@@ -3,7 +3,7 @@
 // view still loading leaves them where a click put them meanwhile, a workspace comes back with the
 // keys where the user left them, and the editor Go to Definition opens takes the keys.
 #include "SourceControlWindowSupport.h"
-#include "Window/EditorWindowTestSupport.h"
+#include "Editor/EditorWindowTestSupport.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/EditorAllChangesView.h"
@@ -19,8 +19,8 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/Window/KavrelloShellView.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

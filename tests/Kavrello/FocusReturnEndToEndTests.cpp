@@ -9,8 +9,8 @@
 #include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Terminal/PasteTerminalView.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 #include "MainWindowFixture.h"
 
 #include <QMenu>

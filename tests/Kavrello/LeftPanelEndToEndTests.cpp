@@ -15,9 +15,9 @@
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"

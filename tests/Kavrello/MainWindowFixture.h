@@ -3,7 +3,7 @@
 // tolva's main window on a real X display (Xvfb, started by the fixture), with xdotool to type
 // and click through the X server as a user would.
 #include "Kavrello/App/KavrelloApplication.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
@@ -14,6 +14,8 @@
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"
+#include "EnvironmentChanges.h"
+#include "GitTestSupport/GitTestRepository.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,33 +81,16 @@ protected:
         settleAnimationTimer();
         qtApplication.reset();
     }
-    // Changes the process's environment while an application may run. The GL driver reads the
-    // environment on its worker as it loads, and a setenv beside a getenv on another thread can
-    // crash, so the change waits until no load is under way. The first value a name had comes
-    // back once the application is gone.
-    void setEnvironment(const char* name, const QByteArray& value) const
+    // Changes the process's environment while an application may run; the first value a name had
+    // comes back once the application is gone.
+    void setEnvironment(const char* name, const QByteArray& value) const { environmentChanges.set(name, value); }
+    void restoreEnvironment() { environmentChanges.restore(); }
+    // Git in the window's shells runs as in the repository: its identity, none of this machine's
+    // settings.
+    void useGitIdentityOf(const GitTestSupport::GitTestRepository& repository) const
     {
-        waitForDriverLoad();
-        if (!savedEnvironment.contains(name))
-            savedEnvironment.emplace(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        qputenv(name, value);
-    }
-    void restoreEnvironment()
-    {
-        if (savedEnvironment.empty())
-            return;
-        waitForDriverLoad();
-        for (const auto& [name, value] : savedEnvironment) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-        savedEnvironment.clear();
-    }
-    static void waitForDriverLoad()
-    {
-        processEventsUntil([] { return Marrowick::GlRenderContext::shared().state() != Marrowick::GlRenderContext::State::preparing; }, 30000);
+        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+            setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
     }
     // Qt stops its animation timer only at a tick after the last animation ended; an application
     // that goes before that leaves the timer running for an event loop that is gone, and no later
@@ -175,7 +160,7 @@ protected:
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<WindowTesting::WindowFolders> folders;
     std::unique_ptr<KavrelloApplication> application;
-    mutable std::map<std::string, std::optional<QByteArray>> savedEnvironment;
+    mutable WindowTesting::EnvironmentChanges environmentChanges;
 };
 
 class MainWindowFixture : public DisplayFixture {

@@ -19,7 +19,7 @@
 #include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.
@@ -757,12 +757,12 @@ TEST_F(NavigatorEndToEnd, TheBannerTheBackgroundAndTheFocusOfThePanel)
 
     // An uncooperative Codex: offered; dismissed, it stays away.
     AgentHooksBanner& banner = navigator().codexBanner();
-    banner.refresh(true);
+    banner.refresh({ .uncooperative = true });
     EXPECT_EQ(bannerTitle(), "Enable Codex live status");
     EXPECT_TRUE(panel()->findChild<QPushButton*>("leftPanel.codexBanner.action")->isVisible());
     panel()->findChild<QToolButton*>("leftPanel.codexBanner.dismiss")->click();
     EXPECT_FALSE(panel()->codexBannerView()->isVisible());
-    banner.refresh(true);
+    banner.refresh({ .uncooperative = true });
     EXPECT_FALSE(panel()->codexBannerView()->isVisible());
 
     // The translucency setting switches the background at once.

@@ -9,7 +9,7 @@
 #include "CommandPalette/Views/CommandPaletteView.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "MainWindowFixture.h"
-#include "Window/EditorWindowTestSupport.h"
+#include "Editor/EditorWindowTestSupport.h"
 #include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
 

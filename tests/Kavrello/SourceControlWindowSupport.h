@@ -5,8 +5,8 @@
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "Kavrello/Window/KavrelloShellView.h"
 
 #include "WorkspacePanel/Views/GitResourceRowView.h"
@@ -40,8 +40,7 @@ protected:
     // The window's shell goes into the folder, which becomes the right panel's root.
     void enter(const GitTestSupport::GitTestRepository& repository) const
     {
-        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-            setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        useGitIdentityOf(repository);
         ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"; clear").arg(repository.path())));
         ASSERT_TRUE(key("Return"));
         ASSERT_TRUE(untilWithTimers([&] { return panelModel().rootsSignature() == repository.path(); }));

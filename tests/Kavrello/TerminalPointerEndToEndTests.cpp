@@ -10,7 +10,7 @@
 #include "Marrowick/View/TolvaMinimalScroller.h"
 #include "Notifications/KavrelloToastCenter.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Terminal/LoginShell.h"
 #include "Terminal/PasteTerminalView.h"
 

@@ -165,10 +165,11 @@ TEST_F(Toasts, WithoutADesktopToShowItAQuestionRaisedInTheBackgroundWaitsInTheWi
         SCOPED_TRACE(each.desktop);
         if (QString::fromLatin1(each.desktop).contains("service") && bus.address().isEmpty())
             GTEST_SKIP() << "needs dbus-daemon (scripts/bootstrap installs dbus)";
-        Notifications::KavrelloSystemNotifier notifier(each.connection);
+        // The store keeps the last round's delivery until the window goes: it holds its notifier.
+        const auto notifier = std::make_shared<Notifications::KavrelloSystemNotifier>(each.connection);
         CommandAgentAlerts::Delivery delivery;
-        delivery.notify = [&](const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered) {
-            notifier.post(title, body, paneID, std::move(undelivered));
+        delivery.notify = [notifier](const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered) {
+            notifier->post(title, body, paneID, std::move(undelivered));
         };
         TerminalReportWiring::install(store(), delivery);
         toasts.dismissNotify();
@@ -181,7 +182,7 @@ TEST_F(Toasts, WithoutADesktopToShowItAQuestionRaisedInTheBackgroundWaitsInTheWi
             QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=claude\\007\\033]777;notify;tolva://agent;working\\007"
                            "\\033]777;notify;tolva://agent;awaiting|reason=permission Allow make?\\007'\r"));
         ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr && toasts.notifyPanel()->isVisible(); }, 20000)) << "the question was lost";
-        EXPECT_TRUE(notifier.reportedMissingService());
+        EXPECT_TRUE(notifier->reportedMissingService());
         EXPECT_EQ(toasts.notifyPanel()->parentWidget(), window);
         EXPECT_EQ(text(toast(), "title"), "Claude");
         EXPECT_FALSE(toasts.notifyLifetimeRunning()) << "it would go before the user is back";

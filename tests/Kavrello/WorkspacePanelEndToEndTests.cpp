@@ -24,8 +24,8 @@
 #include "Kavrello/Window/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
 #include "Notifications/KavrelloToastCenter.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "WorkspacePanel/Views/FileTreePanelView.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
@@ -91,8 +91,7 @@ protected:
     // runs as the window runs it: the repository's identity, none of this machine's settings.
     void enter(const GitTestRepository& repository, const QString& folder = {}) const
     {
-        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-            setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        useGitIdentityOf(repository);
         enter(folder.isEmpty() ? repository.path() : folder);
     }
     void enter(const QString& folder) const

@@ -11,8 +11,8 @@
 #include "Kavrello/Window/KavrelloShellView.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Worktrees/WorktreesPanelView.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QDir>
@@ -124,8 +124,7 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     repository.git({ QStringLiteral("branch"), QStringLiteral("zeta") });
     // The base of feature's pull request.
     repository.git({ QStringLiteral("branch"), QStringLiteral("develop") });
-    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+    useGitIdentityOf(repository);
     GitTestSupport::FakeGh gh;
     setEnvironment("PATH", gh.bin.toUtf8() + ':' + qgetenv("PATH"));
     setEnvironment("FAKE_GH_MODE", "duplicates");
@@ -270,8 +269,7 @@ TEST_F(WorktreesWindow, ABranchIsDrawnUnderTheBranchItWasMadeFromNeverUnderASibl
     repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
     repository.commitOn(QStringLiteral("main"), 2);
     repository.git({ QStringLiteral("branch"), QStringLiteral("feature/c"), QStringLiteral("feature/a") });
-    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+    useGitIdentityOf(repository);
 
     ASSERT_TRUE(until([&] { return focusedPrompt(); }));
     ASSERT_TRUE(enter(repository.path()));

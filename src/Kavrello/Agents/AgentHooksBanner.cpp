@@ -64,33 +64,33 @@ std::unique_ptr<AgentHooksBanner> AgentHooksBanner::forAgent(AgentKind kind, con
     }
 }
 
-void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& environment, bool workedUnreported, bool hasCooperativeAgent)
+void AgentHooksBanner::refresh(const RunningAgents& agents)
 {
     if (state_.kind == State::Kind::installing || state_.kind == State::Kind::failed)
         return;
     // Every agent that ran before the installation is gone or reports.
-    if (!hasUncooperativeAgent)
+    if (!agents.uncooperative)
         restartPending_ = false;
-    hasUncooperativeAgent_ = hasUncooperativeAgent;
-    if ((!hasUncooperativeAgent && !hasCooperativeAgent) || dismissed_) {
+    hasUncooperativeAgent_ = agents.uncooperative;
+    if ((!agents.uncooperative && !agents.cooperative) || dismissed_) {
         setState(State::of(State::Kind::hidden));
         return;
     }
     // Asked once per window: an agent loads its hooks when it starts, so the answers only change
     // through an installation from here.
-    const auto agentEnvironment = [&] { return environment ? environment() : QProcessEnvironment::systemEnvironment(); };
+    const auto agentEnvironment = [&] { return agents.environment ? agents.environment() : QProcessEnvironment::systemEnvironment(); };
     if (!installedCache_)
         setInstalledCache(isInstalled_(agentEnvironment()));
     if (*installedCache_ && !outdatedCache_)
         outdatedCache_ = isOutdated_ && isOutdated_(agentEnvironment());
     if (*installedCache_ && *outdatedCache_)
         setState(State::of(State::Kind::outdated));
-    else if (!hasUncooperativeAgent)
+    else if (!agents.uncooperative)
         setState(State::of(State::Kind::hidden));
     else if (!*installedCache_)
         setState(State::of(State::Kind::suggest));
     else
-        setState(State::of(restartPending_ || workedUnreported ? State::Kind::needsRestart : State::Kind::hidden));
+        setState(State::of(restartPending_ || agents.workedUnreported ? State::Kind::needsRestart : State::Kind::hidden));
 }
 
 void AgentHooksBanner::startInstall(const QProcessEnvironment& environment)

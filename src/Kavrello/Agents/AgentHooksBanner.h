@@ -64,16 +64,25 @@ public:
     // Without one, installed hooks are never offered an update.
     void setIsOutdated(IsOutdated isOutdated) { isOutdated_ = std::move(isOutdated); }
 
-    // After every rebuild of the agent list: true when an agent of this kind runs without
-    // reporting through its hooks, with that agent's environment (this process's when empty).
-    // `workedUnreported`: that agent has worked without a report. With the hooks installed, one
-    // that has not may only not have been asked anything yet (Codex reports from its first
-    // prompt on): it is asked to restart only when it started before an installation from here.
-    // `hasCooperativeAgent`: one of this kind runs and reports; the environment is then its own
-    // when none runs unreported. While either runs, hooks an older version installed are offered
-    // their update (asked once per window, as whether they are installed).
-    void refresh(bool hasUncooperativeAgent, const Environment& environment = {}, bool workedUnreported = true,
-        bool hasCooperativeAgent = false);
+    // What a rebuild of the agent list saw of the agents of this kind.
+    struct RunningAgents {
+        // One runs without reporting through its hooks.
+        bool uncooperative = false;
+        // That one has worked without a report. With the hooks installed, one that has not may
+        // only not have been asked anything yet (Codex reports from its first prompt on): it is
+        // asked to restart only when it started before an installation from here.
+        bool workedUnreported = true;
+        // One runs and reports.
+        bool cooperative = false;
+        // The environment of the unreported one, else of the reporting one; this process's when
+        // empty.
+        Environment environment;
+    };
+
+    // After every rebuild of the agent list. While an agent of this kind runs, reporting or not,
+    // hooks an older version installed are offered their update (asked once per window, as
+    // whether they are installed).
+    void refresh(const RunningAgents& agents);
     // Install, Retry, for an agent with that environment: one installation at a time.
     void startInstall(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     // The close button.

@@ -214,7 +214,7 @@ void WorkspaceNavigatorStore::rebuildAgents()
         if (!uncooperative)
             chosen = std::find_if(agents_.cbegin(), agents_.cend(), ofKind);
         if (chosen == agents_.cend()) {
-            banner->refresh(false);
+            banner->refresh({});
             continue;
         }
         const bool worked = std::any_of(agents_.cbegin(), agents_.cend(),
@@ -222,7 +222,10 @@ void WorkspaceNavigatorStore::rebuildAgents()
         // Whether its hooks are installed, and as which version installs them, is read where that
         // agent reads them.
         const bool reporting = std::any_of(agents_.cbegin(), agents_.cend(), [&](const AgentSession& each) { return ofKind(each) && each.isCooperative; });
-        banner->refresh(uncooperative, [this, pane = chosen->paneID] { return agentEnvironment(pane); }, worked, reporting);
+        banner->refresh({ .uncooperative = uncooperative,
+            .workedUnreported = worked,
+            .cooperative = reporting,
+            .environment = [this, pane = chosen->paneID] { return agentEnvironment(pane); } });
     }
 }
 

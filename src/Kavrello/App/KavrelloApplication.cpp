@@ -175,14 +175,10 @@ QList<KavrelloMainWindow*> KavrelloApplication::windows() const
 KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> handoffTicket)
 {
     KavrelloRootContext::Options context;
-    context.handoffTicket = handoffTicket;
-    context.configuration = options_.configuration;
-    context.shell = options_.shell;
+    static_cast<KavrelloWindowOptions&>(context) = options_;
     context.sessions = &sessions_;
-    context.arguments = options_.arguments;
-    context.timers = options_.timers;
+    context.handoffTicket = handoffTicket;
     context.runsOneProgram = options_.quitsWhenProgramEnds;
-    context.firstRunTour = options_.firstRunTour;
     KavrelloMainWindow::Hooks hooks;
     hooks.openWindow = [this] { openWindow(); };
     hooks.openWindowAdopting = [this](quint64 ticket) { openWindow(ticket); };

@@ -35,21 +35,13 @@ class StateFileNotices;
 class KavrelloApplication : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        KavrelloLaunchConfiguration configuration;
-        Terminal::LoginShell shell;
-        // The shared list of open windows when null.
-        WindowSessionCoordinator* sessions = nullptr;
-        QStringList arguments;
+    // Its windows open with the window options.
+    struct Options : KavrelloWindowOptions {
         // A window running one program (`tolva -- PROGRAM`): the application ends with it.
         bool quitsWhenProgramEnds = false;
-        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         // The home folder whose installed agent hooks (the Claude Code plug-in, the hook scripts
         // folder the other agents run) get this version's at launch; none leaves them alone.
         std::optional<QString> agentHooksHome;
-        // Whether its windows show the first-run tour while it is unfinished (see
-        // KavrelloRootContext::Options).
-        std::optional<bool> firstRunTour;
     };
 
     explicit KavrelloApplication(Options options, QObject* parent = nullptr);

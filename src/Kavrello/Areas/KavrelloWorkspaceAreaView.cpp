@@ -130,41 +130,45 @@ void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
 
     const auto& layout = inputs_.area.terminalLayout;
     const std::optional<QString>& findPane = Terminal::TerminalFindController::shared().activePaneID();
-    for (const LayoutLeaf& leaf : splitView_->leafValues()) {
-        if (leaf.isEditor())
-            continue;
-        auto* paneLeaf = static_cast<KavrelloPaneLeaf*>(splitView_->leafView(leaf));
-        if (paneLeaf == nullptr)
-            continue;
-        const auto pane = layout.panes.find(*leaf.pane);
-        const bool finding = pane != layout.panes.end() && findPane == leaf.pane->rawValue;
+    forEachPaneLeaf([&](const TerminalDomain::TerminalPaneID& id, KavrelloPaneLeaf& paneLeaf) {
+        const auto pane = layout.panes.find(id);
+        const bool finding = pane != layout.panes.end() && findPane == id.rawValue;
         // The open find bar keeps the keyboard from its terminal.
-        const bool active = inputs_.isAreaActive && layout.focusedPaneID == leaf.pane && inputs_.focusedTarget
-            && inputs_.focusedTarget->isTerminalPane(*leaf.pane) && !finding;
-        paneLeaf->setPane(pane != layout.panes.end() ? std::optional(terminalLaunch(*pane, QDir::homePath())) : std::nullopt, active);
-        paneLeaf->setFindBarOpen(finding, [this, id = *leaf.pane] {
+        const bool active = isPaneFocused(id) && !finding;
+        paneLeaf.setPane(pane != layout.panes.end() ? std::optional(terminalLaunch(*pane, QDir::homePath())) : std::nullopt, active);
+        paneLeaf.setFindBarOpen(finding, [this, id] {
             Terminal::TerminalFindController::shared().setActivePaneID(std::nullopt);
             if (callbacks_.onFocusPane)
                 callbacks_.onFocusPane(id);
         });
-    }
+    });
     refreshChrome();
+}
+
+void KavrelloWorkspaceAreaView::forEachPaneLeaf(const std::function<void(const TerminalDomain::TerminalPaneID&, KavrelloPaneLeaf&)>& visit) const
+{
+    for (const LayoutLeaf& leaf : splitView_->leafValues()) {
+        if (leaf.isEditor())
+            continue;
+        if (auto* paneLeaf = static_cast<KavrelloPaneLeaf*>(splitView_->leafView(leaf)))
+            visit(*leaf.pane, *paneLeaf);
+    }
+}
+
+bool KavrelloWorkspaceAreaView::isPaneFocused(const TerminalDomain::TerminalPaneID& pane) const
+{
+    return inputs_.isAreaActive && inputs_.area.terminalLayout.focusedPaneID == pane && inputs_.focusedTarget
+        && inputs_.focusedTarget->isTerminalPane(pane);
 }
 
 void KavrelloWorkspaceAreaView::refreshChrome()
 {
     const auto& layout = inputs_.area.terminalLayout;
-    for (const LayoutLeaf& leaf : splitView_->leafValues()) {
-        if (leaf.isEditor())
-            continue;
-        auto* paneLeaf = static_cast<KavrelloPaneLeaf*>(splitView_->leafView(leaf));
-        if (paneLeaf == nullptr)
-            continue;
-        const TerminalDomain::TerminalPaneID pane = *leaf.pane;
+    forEachPaneLeaf([&](const TerminalDomain::TerminalPaneID& pane, KavrelloPaneLeaf& paneLeaf) {
         const auto dto = inputs_.activity ? inputs_.activity(pane) : std::nullopt;
         if (!dto) {
-            paneLeaf->setChrome(std::nullopt, std::nullopt);
-            continue;
+            paneLeaf.setChrome(std::nullopt, std::nullopt);
+            return;
         }
         const auto report = inputs_.onChromeAction;
         // Every callback reports its action with the record of the moment it is chosen.
@@ -176,8 +180,7 @@ void KavrelloWorkspaceAreaView::refreshChrome()
         };
         ProcessHeaderView::Inputs header;
         header.dto = *dto;
-        header.isFocused = inputs_.isAreaActive && layout.focusedPaneID == pane && inputs_.focusedTarget
-            && inputs_.focusedTarget->isTerminalPane(pane);
+        header.isFocused = isPaneFocused(pane);
         const bool several = layout.panes.size() > 1;
         header.showsClose = several;
         header.canMoveToNewTab = several;
@@ -196,8 +199,8 @@ void KavrelloWorkspaceAreaView::refreshChrome()
         statusBar.onOpenBranch = send({ TerminalChromeAction::Plain::openBranch });
         statusBar.onOpenDiff = send({ TerminalChromeAction::Plain::openDiff });
         statusBar.onOpenPR = send({ TerminalChromeAction::Plain::openPR });
-        paneLeaf->setChrome(std::move(header), std::move(statusBar));
-    }
+        paneLeaf.setChrome(std::move(header), std::move(statusBar));
+    });
 }
 
 KavrelloPaneLeaf* KavrelloWorkspaceAreaView::paneLeaf(const TerminalDomain::TerminalPaneID& pane) const

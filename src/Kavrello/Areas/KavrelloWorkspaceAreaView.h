@@ -93,6 +93,10 @@ protected:
 private:
     QWidget* makeLeaf(const LayoutLeaf& leaf);
     SplitTreeView<>::FractionSource fractionSource() const;
+    // Each terminal pane's leaf the split shows, with its pane.
+    void forEachPaneLeaf(const std::function<void(const TerminalDomain::TerminalPaneID&, KavrelloPaneLeaf&)>& visit) const;
+    // The pane is its active area's focused pane, and the keyboard is in it.
+    bool isPaneFocused(const TerminalDomain::TerminalPaneID& pane) const;
 
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Automation/KavrelloLaunchConfiguration.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -3,7 +3,7 @@
 #include "Kavrello/Automation/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Automation/KavrelloStatusElement.h"
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Automation/KavrelloLaunchConfiguration.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
@@ -12,7 +12,7 @@
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalStartValues.h"
 #include "Terminal/TerminalThemeStore.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "Kavrello/Automation/KavrelloLayoutFrames.h"
 #include "Kavrello/Automation/KavrelloStatusElement.h"
-#include "Kavrello/Store/KavrelloEditorStoreInterface.h"
+#include "Kavrello/Editor/KavrelloEditorStoreInterface.h"
 #include "ShellDomain/ShellLayoutState.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "Kavrello/Keys/KavrelloKeyContext.h"
 #include "Kavrello/Keys/KavrelloKeyPress.h"
 #include "Kavrello/Keys/KavrelloPanelAction.h"
-#include "Kavrello/Store/KavrelloStoreInterface.h"
-#include "Kavrello/Keys/KavrelloToastCenterInterface.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModelInterface.h"
+#include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Toasts/KavrelloToastCenterInterface.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModelInterface.h"
 
 #include <QPointer>
 

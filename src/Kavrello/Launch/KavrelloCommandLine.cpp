@@ -1,6 +1,6 @@
 #include "Kavrello/Launch/KavrelloCommandLine.h"
 
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Automation/KavrelloLaunchConfiguration.h"
 
 #include <QStringView>
 

@@ -271,6 +271,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     subscription_.consume(this, [this](const KavrelloInternalEvent& event) { handleEvent(event); });
 
     keyBindingStore_ = std::make_shared<KeyBindingStore>(*this);
+    makeClaudePluginOffer();
 
     if (dependencies.installsClickMonitor && QCoreApplication::instance()) {
         QCoreApplication::instance()->installEventFilter(this);

@@ -12,16 +12,17 @@
 #include "Kavrello/Focus/KavrelloFocusStore.h"
 #include "Kavrello/Events/KavrelloInternalEventBus.h"
 #include "Kavrello/Keys/KavrelloKeyContext.h"
-#include "Kavrello/Keys/KavrelloToastCenterInterface.h"
-#include "Kavrello/Store/KavrelloStoreInterface.h"
+#include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Toasts/KavrelloToastCenterInterface.h"
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalPaneRelocator.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudePluginInstallerInterface.h"
+#include "Kavrello/Agents/ClaudePluginOffer.h"
 #include "Kavrello/AgentsNavigator/KavrelloAgentsNavigatorInterface.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreInterface.h"
-#include "Kavrello/Store/KavrelloEditorStoreInterface.h"
+#include "Kavrello/Editor/KavrelloEditorStoreInterface.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceStore.h"
 #include "NavigationHistoryDomain/NavigationSelection.h"
 #include "Shell/DeferredFocus.h"
@@ -70,15 +71,7 @@ public:
     };
 
     // The Claude Code plug-in banner's state.
-    struct ClaudePluginInstallState {
-        enum class Kind { suggested, updateAvailable, installing, installed, restarting, failed };
-        Kind kind = Kind::suggested;
-        // The installer's message of `failed`.
-        QString message;
-        bool operator==(const ClaudePluginInstallState&) const = default;
-        static ClaudePluginInstallState of(Kind kind) { return { kind, {} }; }
-        static ClaudePluginInstallState failed(QString message) { return { Kind::failed, std::move(message) }; }
-    };
+    using ClaudePluginInstallState = Kavrello::ClaudePluginInstallState;
 
     struct NavigationMenuEntry {
         QString id;
@@ -158,6 +151,8 @@ public:
     // The banner writes it too (restarting, or none when it closes without a pane).
     void setClaudePluginInstall(const std::optional<ClaudePluginInstallState>& state);
     const std::optional<TerminalPaneID>& claudePluginPaneID() const { return claudePluginPaneID_; }
+    // The offer as the plug-in's capsule sees it.
+    ClaudePluginOffer& claudePluginOffer() const { return *claudePluginOffer_; }
     int userDrivenIndexingPulse() const { return userDrivenIndexingPulse_; }
     int diagReconcileCounter() const { return diagReconcileCounter_; }
     // Events the store's own subscription has handled (diagnostics and tests).
@@ -380,6 +375,7 @@ private:
     void openFileFromUser(const QUrl& url, const std::optional<KavrelloOrderedTextRange>& selection);
     void cancelIndexingAfterYield(const QString& reason);
     void typeIntoFocusedPane(const QString& text);
+    void makeClaudePluginOffer();
     void runFixture(const QString& name, const std::function<void()>& setUp, const std::function<void()>& extra, bool focusEditor);
     std::optional<TerminalPaneID> focusedPane() const;
     // Splits the focused pane, unless either half would be too small to use: then it says why
@@ -434,6 +430,7 @@ private:
     QHash<QString, Shell::DeferredFocus> loadingBundleKeyboards_;
     std::optional<ClaudePluginInstallState> claudePluginInstall_;
     std::optional<TerminalPaneID> claudePluginPaneID_;
+    std::unique_ptr<ClaudePluginOffer> claudePluginOffer_;
     // Restored panes whose agent resumes a session, until it is seen running there.
     QHash<TerminalPaneID, std::pair<AgentKind, QString>> resumedSessions_;
     // The workspaces the window's session brought back.

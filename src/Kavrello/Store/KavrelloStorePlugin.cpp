@@ -34,7 +34,35 @@ std::optional<QString> installedPluginVersion(const QString& home)
     return ClaudePluginInstallerInterface::manifestVersion(manifest.readAll());
 }
 
+// The store's plug-in offer, as the capsule reaches it.
+class StoreClaudePluginOffer final : public ClaudePluginOffer {
+public:
+    explicit StoreClaudePluginOffer(KavrelloStore& store)
+        : store_(store)
+    {
+        connect(&store, &KavrelloStore::claudePluginInstallChanged, this, &ClaudePluginOffer::changed);
+    }
+
+    const std::optional<ClaudePluginInstallState>& state() const override { return store_.claudePluginInstall(); }
+    void setState(const std::optional<ClaudePluginInstallState>& state) override { store_.setClaudePluginInstall(state); }
+    const std::optional<TerminalPaneID>& paneID() const override { return store_.claudePluginPaneID(); }
+    Terminal::TerminalProcesses& terminalProcesses() const override { return store_.terminalProcesses(); }
+    QString restartCommand(const TerminalPaneID& pane) const override { return store_.claudeRestartCommand(pane); }
+    void install() override { store_.installClaudePlugin(); }
+    void dismiss() override { store_.dismissClaudePluginBanner(); }
+    void clearRestartNotice() override { store_.clearPluginRestartNotice(); }
+
+private:
+    // The store owns the offer.
+    KavrelloStore& store_;
+};
+
 } // namespace
+
+void KavrelloStore::makeClaudePluginOffer()
+{
+    claudePluginOffer_ = std::make_unique<StoreClaudePluginOffer>(*this);
+}
 
 void KavrelloStore::handleAgentPluginMissing(const TerminalPaneID& pane)
 {

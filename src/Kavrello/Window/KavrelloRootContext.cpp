@@ -3,19 +3,20 @@
 #include "CommandPalette/CommandPaletteStore.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreAdapter.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/Desktop/KavrelloExternalOpener.h"
 #include "Kavrello/Desktop/KavrelloFileManager.h"
-#include "Kavrello/Window/KavrelloToastCenterAdapter.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Toasts/KavrelloToastCenterAdapter.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudePluginInstaller.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
-#include "Kavrello/AgentsNavigator/KavrelloNavigatorFactory.h"
+#include "Kavrello/Window/KavrelloNavigatorFactory.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 #include "Kavrello/Automation/InterfaceTestSetUp.h"
+#include "Kavrello/Automation/KavrelloWorkspaceFixtures.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
@@ -23,6 +24,7 @@
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/DeferredFocus.h"
+#include "TerminalDomain/StandardizedUrl.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QClipboard>
@@ -57,17 +59,23 @@ void KavrelloRootContext::setUpAutomationFixture()
     const ShellDomain::ShellThemeMode theme = c.uiTestTheme == KavrelloLaunchConfiguration::AutomationTheme::light ? ShellDomain::ShellThemeMode::light
         : c.uiTestTheme == KavrelloLaunchConfiguration::AutomationTheme::dark                                   ? ShellDomain::ShellThemeMode::dark
                                                                                                                 : ShellDomain::ShellThemeMode::system;
-    // Only the first mode that applies sets the window up.
-    if (c.isKeyboardNavigationUITest || c.isLayoutPersistenceUITest)
+    // Only the first mode that applies sets the window up; the fixture's folders are written
+    // first, as the stores never write test fixtures themselves.
+    const QString folder = TerminalDomain::standardizedUrl(root).toLocalFile();
+    if (c.isKeyboardNavigationUITest || c.isLayoutPersistenceUITest) {
+        KavrelloWorkspaceFixtures::writeKeyboardNavigationFixture(folder);
         store_->resetKeyboardNavigationFixture(root);
-    else if (c.isGitDiffUITest)
+    } else if (c.isGitDiffUITest) {
+        KavrelloWorkspaceFixtures::writeGitDiffFixture(folder);
         store_->resetGitDiffFixture(root);
-    else if (c.isEditorPerformanceUITest)
+    } else if (c.isEditorPerformanceUITest) {
         store_->resetEditorPerformanceFixture(root, c.editorPerformanceOpenFiles, theme);
-    else if (c.isRealProjectUITest)
+    } else if (c.isRealProjectUITest) {
         store_->resetRealProjectFixture(root, theme);
-    else if (c.isTerminalBlocksUITest)
+    } else if (c.isTerminalBlocksUITest) {
+        KavrelloWorkspaceFixtures::writeTerminalBlocksFixture(folder);
         store_->resetTerminalBlocksFixture(root);
+    }
 }
 
 KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)

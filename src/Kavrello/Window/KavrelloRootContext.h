@@ -4,10 +4,8 @@
 #include "Kavrello/Commands/KavrelloCommandActions.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHub.h"
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
-#include "AppMessaging/KavrelloTimerSource.h"
+#include "Kavrello/Window/KavrelloWindowOptions.h"
 #include "Lifecycle/DisposableStore.h"
-#include "Terminal/LoginShell.h"
 
 #include <QObject>
 
@@ -46,16 +44,9 @@ class WindowSessionCoordinator;
 class KavrelloRootContext : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        KavrelloLaunchConfiguration configuration;
-        // How every pane's shell starts.
-        Terminal::LoginShell shell;
-        // The process's list of open windows; the shared one when null.
-        WindowSessionCoordinator* sessions = nullptr;
-        // The process's arguments and environment, for the restore decision.
-        QStringList arguments;
+    struct Options : KavrelloWindowOptions {
+        // The process's environment, for the restore decision.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         // Registers the window's key handler with this hub; the shared one when null.
         KavrelloKeyboardShortcutHub* hub = nullptr;
         // Where an automation launch's setting overrides go; the application's own when null.
@@ -66,10 +57,6 @@ public:
         bool runsOneProgram = false;
         // The diagnostics log the window records into; the process's own when null.
         std::shared_ptr<KavrelloDiagnostics> diagnostics;
-        // Whether the window shows the first-run tour while it is unfinished. None: it does, except
-        // in automation launches, in a window running one program and in test hosts
-        // (TOLVA_TEST_HOST), whose windows would otherwise all open on it.
-        std::optional<bool> firstRunTour;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);

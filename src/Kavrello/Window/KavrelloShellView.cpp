@@ -1,6 +1,6 @@
 #include "Kavrello/Window/KavrelloShellView.h"
 
-#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
+#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Automation/KavrelloDiagnosticOverlays.h"
@@ -17,10 +17,10 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
 #include "WorkspacePanel/Views/WorkspacePanelConfirmation.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRail.h"
-#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRail.h"
+#include "Kavrello/Sidebar/LeftPanelChords.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -95,7 +95,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
     hostWorkspaceNavigator();
     // Over the content, on top of every column.
-    claudePluginBanner_ = new KavrelloClaudePluginBanner(store, this);
+    claudePluginBanner_ = new KavrelloClaudePluginBanner(store.claudePluginOffer(), this);
     split_->onResizeLeft = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeLeftPanel { width } }); };
     split_->onResizeRight = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeRightPanel { width } }); };
 

@@ -6,7 +6,7 @@
 #include "Kavrello/Desktop/KavrelloFileManager.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
-#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/LeftPanelChords.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ShellEnvironment.h"

@@ -2,7 +2,7 @@
 
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Commands/KavrelloCommandActions.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 #include "Kavrello/Window/KavrelloWorktreeComparison.h"
 
 #include <QWidget>

@@ -4,7 +4,6 @@
 #include "TerminalDomain/StandardizedUrl.h"
 #include "TerminalDomain/TerminalGrid.h"
 #include "TerminalDomain/UUIDTerminalPaneIDGenerator.h"
-#include "Kavrello/Automation/KavrelloWorkspaceFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -984,7 +983,6 @@ void KavrelloWorkspaceStore::publishActiveRoots()
 void KavrelloWorkspaceStore::prepareKeyboardNavigationFixture(const QUrl& folder)
 {
     const QString path = standardizedUrl(folder).toLocalFile();
-    KavrelloWorkspaceFixtures::writeKeyboardNavigationFixture(path);
     QList<QUrl> roots;
     for (const char* name : { "Workspace-A", "Workspace-B", "Workspace-C" }) {
         const QString workspace = QDir(path).filePath(QString::fromLatin1(name));
@@ -1002,7 +1000,6 @@ void KavrelloWorkspaceStore::prepareKeyboardNavigationFixture(const QUrl& folder
 void KavrelloWorkspaceStore::prepareGitDiffFixture(const QUrl& folder)
 {
     const QUrl root = standardizedUrl(folder);
-    KavrelloWorkspaceFixtures::writeGitDiffFixture(root.toLocalFile());
     setUpFixture({ true, true, false, 260, 340, std::nullopt }, std::nullopt, { root });
     setEditorAreaVisible(false);
     publishActiveRoots();
@@ -1011,7 +1008,6 @@ void KavrelloWorkspaceStore::prepareGitDiffFixture(const QUrl& folder)
 void KavrelloWorkspaceStore::prepareTerminalBlocksFixture(const QUrl& folder)
 {
     const QUrl root = standardizedUrl(folder);
-    KavrelloWorkspaceFixtures::writeTerminalBlocksFixture(root.toLocalFile());
     setUpFixture({}, std::nullopt, { root });
     setEditorAreaVisible(false);
 }

@@ -179,8 +179,8 @@ public:
     // A window opened for a pane handed over from another window holds only that pane's workspace.
     QUuid replaceWorkspacesAdopting(const TerminalDomain::TerminalPane& pane);
 
-    // Interface-test set-ups: each writes its fixture (where it has one), empties the store and
-    // opens the fixture's workspaces, the first one active.
+    // Interface-test set-ups: each empties the store and opens the fixture's workspaces (its
+    // folders written beforehand by the launch's set-up, where it has any), the first one active.
     void resetToEmpty();
     void prepareKeyboardNavigationFixture(const QUrl& folder);
     void prepareGitDiffFixture(const QUrl& folder);

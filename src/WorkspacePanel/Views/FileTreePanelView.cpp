@@ -34,7 +34,7 @@ QString deleteConfirmationTitle(const FileTreePanelStore& store, const Workspace
 }
 
 FileTreePanelView::FileTreePanelView(FileTreePanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePanelTabView(parent)
     , store_(store)
     , focus_(std::move(focus))
     , services_(std::move(services))
@@ -135,46 +135,15 @@ bool FileTreePanelView::handleKeyPress(const QKeyEvent& event)
     switch (event.key()) {
     case Qt::Key_Escape:
         return true;
-    case Qt::Key_Up:
-        store_.moveSelection(-1);
-        return true;
-    case Qt::Key_Down:
-        store_.moveSelection(1);
-        return true;
-    case Qt::Key_Left:
-        store_.expandOrCollapseSelection(false);
-        return true;
-    case Qt::Key_Right:
-        store_.expandOrCollapseSelection(true);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        store_.activateSelection();
-        return true;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
         confirmDelete(store_.state().selection.selectedIDs);
         return true;
     default:
-        return false;
+        return WorkspacePanelKeys::handleListKey(event,
+            { [this](int delta) { store_.moveSelection(delta); }, [this](bool expand) { store_.expandOrCollapseSelection(expand); },
+                [this] { store_.activateSelection(); } });
     }
-}
-
-bool FileTreePanelView::hasKeyboardFocus() const
-{
-    return keyboardFocus_ && keyboardFocus_->hasKeyboardFocus();
-}
-
-void FileTreePanelView::tapped()
-{
-    if (keyboardFocus_)
-        keyboardFocus_->tapped();
-}
-
-void FileTreePanelView::setHasKeyboardFocus(bool focused)
-{
-    if (keyboardFocus_)
-        keyboardFocus_->setHasKeyboardFocus(focused);
 }
 
 void FileTreePanelView::stateChanged()
@@ -193,8 +162,7 @@ void FileTreePanelView::stateChanged()
             }
         }
     }
-    if (keyboardFocus_)
-        keyboardFocus_->refresh();
+    refreshKeyboardFocus();
 }
 
 } // namespace WorkspacePanel

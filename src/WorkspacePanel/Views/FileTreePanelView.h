@@ -2,6 +2,7 @@
 
 #include "WorkspacePanel/Stores/FileTreePanelStore.h"
 #include "WorkspacePanel/Views/FileTreeItemRow.h"
+#include "WorkspacePanel/Views/WorkspacePanelTabView.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
 #include <QPointer>
@@ -20,7 +21,7 @@ class WorkspacePanelKeyboardFocus;
 // folders. Everything it shows is the store's state; everything the user does goes to the store.
 // Keys (without Shift, Ctrl, Alt or Meta): arrows move and open or close, Return activates,
 // Delete and Backspace delete the selection after asking, Escape ends an inline edit.
-class FileTreePanelView : public QWidget {
+class FileTreePanelView : public WorkspacePanelTabView {
     Q_OBJECT
 public:
     FileTreePanelView(FileTreePanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent = nullptr);
@@ -29,16 +30,12 @@ public:
     FileTreePanelStore& store() const { return store_; }
     WorkspacePanelHeader* header() const { return header_; }
     FileTreeListView* list() const { return list_; }
-    bool hasKeyboardFocus() const;
 
     // The row at a list index with its flags, and its actions bound to the store.
     FileTreeItemRow row(int index) const;
     FileTreeItemRow::Actions actions(const WorkspacePanelVisibleItem& item);
     // The panel's keys; false when the key is not the panel's.
     bool handleKeyPress(const QKeyEvent& event);
-    // A click into the list: keyboard focus to the list, and the host told.
-    void tapped();
-    void setHasKeyboardFocus(bool focused);
 
 private:
     void stateChanged();
@@ -50,7 +47,6 @@ private:
     WorkspacePanelHeader* header_ = nullptr;
     FileTreeListModel* model_ = nullptr;
     FileTreeListView* list_ = nullptr;
-    QPointer<WorkspacePanelKeyboardFocus> keyboardFocus_;
     WorkspacePanelItemIDSet shownSelection_;
     int lastSelectedRow_ = 0;
 };

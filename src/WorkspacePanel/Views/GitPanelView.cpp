@@ -159,7 +159,7 @@ std::optional<GitRepositoryID> GitPanelView::commitRepository(const GitPanelStat
 }
 
 GitPanelView::GitPanelView(GitPanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePanelTabView(parent)
     , store_(store)
     , focus_(std::move(focus))
     , services_(std::move(services))
@@ -418,43 +418,16 @@ bool GitPanelView::handleKeyPress(const QKeyEvent& event)
 {
     if (WorkspacePanelKeys::hasCommandModifier(event))
         return false;
-    switch (event.key()) {
-    case Qt::Key_Up:
-        store_.moveSelection(-1);
-        return true;
-    case Qt::Key_Down:
-        store_.moveSelection(1);
-        return true;
-    case Qt::Key_Left:
-        store_.setSelectedGroupExpanded(false);
-        return true;
-    case Qt::Key_Right:
-        store_.setSelectedGroupExpanded(true);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        store_.openSelectedResourceDiff();
-        return true;
-    case Qt::Key_Space:
+    if (event.key() == Qt::Key_Space) {
         store_.toggleStageSelectedResource();
         return true;
-    default:
-        return false;
     }
+    return WorkspacePanelKeys::handleListKey(event,
+        { [this](int delta) { store_.moveSelection(delta); }, [this](bool expand) { store_.setSelectedGroupExpanded(expand); },
+            [this] { store_.openSelectedResourceDiff(); } });
 }
 
-bool GitPanelView::hasKeyboardFocus() const
-{
-    return keyboardFocus_ && keyboardFocus_->hasKeyboardFocus();
-}
-
-void GitPanelView::setHasKeyboardFocus(bool focused)
-{
-    if (keyboardFocus_)
-        keyboardFocus_->setHasKeyboardFocus(focused);
-}
-
-void GitPanelView::tapped(QObject* target)
+void GitPanelView::tappedOn(QObject* target)
 {
     // A field keeps the focus its click gave it; anywhere else the list takes it.
     auto* widget = qobject_cast<QWidget*>(target);
@@ -462,14 +435,13 @@ void GitPanelView::tapped(QObject* target)
     const bool inEditor = widget && (qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget->parentWidget()));
     if (!takesFocus && !inEditor)
         list_->setFocus(Qt::MouseFocusReason);
-    if (keyboardFocus_)
-        keyboardFocus_->tapped();
+    tapped();
 }
 
 bool GitPanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress)
-        tapped(watched);
+        tappedOn(watched);
     else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
         static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
     else if (watched == this && event->type() == Shell::ShellEnvironment::changeEventType())
@@ -573,8 +545,7 @@ void GitPanelView::stateChanged()
         if (const int row = model_->selectedRow(); row >= 0)
             scrollToCentre(*list_, model_->index(row), gitScrollDurationMs);
     }
-    if (keyboardFocus_)
-        keyboardFocus_->refresh();
+    refreshKeyboardFocus();
 }
 
 } // namespace WorkspacePanel

@@ -2,6 +2,7 @@
 
 #include "WorkspacePanel/Stores/GitPanelStore.h"
 #include "WorkspacePanel/Views/GitResourceRowView.h"
+#include "WorkspacePanel/Views/WorkspacePanelTabView.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ class WorkspacePanelKeyboardFocus;
 // files under each repository and one commit box for the current repository, which it names.
 // Arrows, Return and Space (without modifiers) drive the list's selection. Both layouts show what
 // is running and what failed; a failure stays beside its repository until the next action.
-class GitPanelView : public QWidget {
+class GitPanelView : public WorkspacePanelTabView {
     Q_OBJECT
 public:
     GitPanelView(GitPanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent = nullptr);
@@ -39,13 +40,11 @@ public:
     GitResourceListView* list() const { return list_; }
     // The "…" button's menu of further git actions.
     QMenu* moreMenu() const { return moreMenu_; }
-    bool hasKeyboardFocus() const;
     bool isMultiRepositoryLayout() const;
 
     // A file's six actions, for the repository of its section; rolling back asks first.
     GitResourceRowView::Actions actions(const GitListRow& row);
     bool handleKeyPress(const QKeyEvent& event);
-    void setHasKeyboardFocus(bool focused);
 
     // "Sync (pull, then push)", or "Sync — pull 3 and push 0".
     static QString syncHelpText(int ahead, int behind);
@@ -62,7 +61,8 @@ protected:
 
 private:
     void stateChanged();
-    void tapped(QObject* target);
+    // A click on the target inside the panel.
+    void tappedOn(QObject* target);
     QToolButton* toolButton(const QString& symbol, const QString& help, const QString& identifier, std::function<void()> action);
     QWidget* makeToolbar();
     QWidget* makeSingleCommitBox();
@@ -75,7 +75,6 @@ private:
     WorkspacePanelHeader* header_ = nullptr;
     GitResourceListModel* model_ = nullptr;
     GitResourceListView* list_ = nullptr;
-    QPointer<WorkspacePanelKeyboardFocus> keyboardFocus_;
 
     QList<QToolButton*> toolbarButtons_;
     QList<QAction*> menuActions_;

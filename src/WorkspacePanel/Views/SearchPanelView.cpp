@@ -66,7 +66,7 @@ private:
 } // namespace
 
 SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePanelTabView(parent)
     , store_(store)
     , focus_(std::move(focus))
     , services_(std::move(services))
@@ -149,37 +149,7 @@ bool SearchPanelView::handleKeyPress(const QKeyEvent& event)
 {
     if (WorkspacePanelKeys::hasCommandModifier(event))
         return false;
-    switch (event.key()) {
-    case Qt::Key_Up:
-        store_.moveSelection(-1);
-        return true;
-    case Qt::Key_Down:
-        store_.moveSelection(1);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        store_.openSelectedResult();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool SearchPanelView::hasKeyboardFocus() const
-{
-    return keyboardFocus_ && keyboardFocus_->hasKeyboardFocus();
-}
-
-void SearchPanelView::tapped()
-{
-    if (keyboardFocus_)
-        keyboardFocus_->tapped();
-}
-
-void SearchPanelView::setHasKeyboardFocus(bool focused)
-{
-    if (keyboardFocus_)
-        keyboardFocus_->setHasKeyboardFocus(focused);
+    return WorkspacePanelKeys::handleListKey(event, { [this](int delta) { store_.moveSelection(delta); }, {}, [this] { store_.openSelectedResult(); } });
 }
 
 void SearchPanelView::applyPendingSearchInputFocus()
@@ -291,8 +261,7 @@ void SearchPanelView::stateChanged()
                 results_->scrollTo(model_->index(row), QAbstractItemView::EnsureVisible);
         }
     }
-    if (keyboardFocus_)
-        keyboardFocus_->refresh();
+    refreshKeyboardFocus();
 }
 
 } // namespace WorkspacePanel

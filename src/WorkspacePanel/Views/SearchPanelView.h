@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WorkspacePanel/Stores/SearchPanelStore.h"
+#include "WorkspacePanel/Views/WorkspacePanelTabView.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ class WorkspacePanelKeyboardFocus;
 // nested worktrees). Typing searches after a pause, Up and Down move the selected match, Return
 // and a click open one. Given keyboard focus by the window or a click in the list, the panel puts
 // it into its input.
-class SearchPanelView : public QWidget {
+class SearchPanelView : public WorkspacePanelTabView {
     Q_OBJECT
 public:
     static constexpr quint64 typingDelayNanoseconds = 280'000'000;
@@ -37,13 +38,10 @@ public:
     QLabel* summary() const { return summary_; }
     // What the summary says of a completed search; empty before one.
     static QString summaryText(const WorkspacePanelDomain::SearchPanelState& state);
-    bool hasKeyboardFocus() const;
     bool isSearchFieldPublished() const { return fieldPublished_; }
 
     // The panel's keys (Up, Down, Return without modifiers); false for any other.
     bool handleKeyPress(const QKeyEvent& event);
-    void tapped();
-    void setHasKeyboardFocus(bool focused);
     void openRow(int row);
 
 protected:
@@ -62,7 +60,6 @@ private:
     QListView* results_ = nullptr;
     QLabel* summary_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
-    QPointer<WorkspacePanelKeyboardFocus> keyboardFocus_;
     bool pendingSearchInputFocus_ = false;
     bool fieldPublished_ = false;
     std::optional<QString> shownSelection_;

@@ -74,23 +74,23 @@ struct Banner {
 TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
 {
     Banner b;
-    b.banner.refresh(false);
+    b.banner.refresh({});
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "every agent reports through its hooks";
     EXPECT_EQ(b.asked, 0);
     QProcessEnvironment pane;
     pane.insert("CODEX_HOME", "/srv/codex");
-    b.banner.refresh(true, [&] { return pane; });
+    b.banner.refresh({ .uncooperative = true, .environment = [&] { return pane; } });
     EXPECT_EQ(b.kind(), BannerKind::suggest);
     EXPECT_EQ(b.askedFor, "/srv/codex") << "asked where the running agent reads its files";
     b.installed = true;
-    b.banner.refresh(true);
+    b.banner.refresh({ .uncooperative = true });
     EXPECT_EQ(b.kind(), BannerKind::suggest) << "the answer is asked once per window";
     EXPECT_EQ(b.asked, 1);
 
     b.banner.startInstall(pane);
     b.banner.startInstall();
     EXPECT_EQ(b.kind(), BannerKind::installing);
-    b.banner.refresh(false);
+    b.banner.refresh({});
     EXPECT_EQ(b.kind(), BannerKind::installing) << "refreshes leave an installation alone";
     b.install->release();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::needsRestart; }));
@@ -98,13 +98,13 @@ TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
     EXPECT_EQ(b.install->codexHome, "/srv/codex") << "installed where that agent reads its files";
     EXPECT_EQ(b.toasts, QStringList { "Codex hooks installed / Restart Codex (quit and reopen) to activate them" });
     EXPECT_EQ(b.banner.installedCache(), true);
-    b.banner.refresh(true, {}, false);
+    b.banner.refresh({ .uncooperative = true, .workedUnreported = false });
     EXPECT_EQ(b.kind(), BannerKind::needsRestart) << "the agent that ran before the installation must restart, worked or not";
-    b.banner.refresh(false);
+    b.banner.refresh({});
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "the restarted agent reports through its hooks";
-    b.banner.refresh(true, {}, false);
+    b.banner.refresh({ .uncooperative = true, .workedUnreported = false });
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "one started after it has only not been asked anything yet";
-    b.banner.refresh(true, {}, true);
+    b.banner.refresh({ .uncooperative = true, .workedUnreported = true });
     EXPECT_EQ(b.kind(), BannerKind::needsRestart) << "it worked without a report: its hooks do not run";
 }
 
@@ -131,10 +131,10 @@ TEST(AgentHooksBanner, OffersAnUpdateOfHooksAnEarlierVersionInstalled)
         Banner b;
         b.installed = c.installed;
         b.outdated = c.outdated;
-        b.banner.refresh(false);
+        b.banner.refresh({});
         EXPECT_EQ(b.kind(), BannerKind::hidden) << "no agent of its kind runs";
-        b.banner.refresh(c.uncooperative, {}, false, !c.uncooperative);
-        b.banner.refresh(c.uncooperative, {}, false, !c.uncooperative);
+        b.banner.refresh({ .uncooperative = c.uncooperative, .workedUnreported = false, .cooperative = !c.uncooperative });
+        b.banner.refresh({ .uncooperative = c.uncooperative, .workedUnreported = false, .cooperative = !c.uncooperative });
         EXPECT_EQ(b.kind(), c.shown);
         EXPECT_EQ(b.asked, 1);
         EXPECT_EQ(b.askedOutdated, c.installed ? 1 : 0) << "asked once per window, and only of installed hooks";
@@ -144,22 +144,22 @@ TEST(AgentHooksBanner, OffersAnUpdateOfHooksAnEarlierVersionInstalled)
     Banner b;
     b.installed = true;
     b.outdated = true;
-    b.banner.refresh(false, {}, false, true);
+    b.banner.refresh({ .workedUnreported = false, .cooperative = true });
     ASSERT_EQ(b.kind(), BannerKind::outdated);
     b.install->release();
     b.banner.startInstall();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() != BannerKind::installing; }));
     EXPECT_EQ(b.kind(), BannerKind::hidden);
     EXPECT_EQ(b.toasts, QStringList { "Codex hooks installed / Restart Codex (quit and reopen) to activate them" });
-    b.banner.refresh(false, {}, false, true);
+    b.banner.refresh({ .workedUnreported = false, .cooperative = true });
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "updated: nothing more to offer";
     EXPECT_EQ(b.askedOutdated, 1);
 
     Banner dismissed;
     dismissed.installed = dismissed.outdated = true;
-    dismissed.banner.refresh(false, {}, false, true);
+    dismissed.banner.refresh({ .workedUnreported = false, .cooperative = true });
     dismissed.banner.dismiss();
-    dismissed.banner.refresh(false, {}, false, true);
+    dismissed.banner.refresh({ .workedUnreported = false, .cooperative = true });
     EXPECT_EQ(dismissed.kind(), BannerKind::hidden) << "dismissed for the rest of the window's life";
 }
 
@@ -170,11 +170,11 @@ TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
     Banner b;
     b.install->failure = QStringLiteral("Could not write ~/.codex/config.toml.");
     b.install->release();
-    b.banner.refresh(true);
+    b.banner.refresh({ .uncooperative = true });
     b.banner.startInstall();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::failed; }));
     EXPECT_EQ(b.banner.state().message, "Could not write ~/.codex/config.toml.");
-    b.banner.refresh(false);
+    b.banner.refresh({});
     EXPECT_EQ(b.kind(), BannerKind::failed) << "the agent exited: the failure stays";
     b.install->open = false;
     b.banner.startInstall();
@@ -184,7 +184,7 @@ TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
 
     b.banner.dismiss();
     EXPECT_EQ(b.kind(), BannerKind::hidden);
-    b.banner.refresh(true);
+    b.banner.refresh({ .uncooperative = true });
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "dismissed for the rest of the window's life";
     const QString told = QStringLiteral("failed: Couldn’t install the Codex hooks / Could not write ~/.codex/config.toml.");
     EXPECT_EQ(b.toasts, (QStringList { told, told }));
@@ -197,7 +197,7 @@ TEST(AgentHooksBanner, AClosedWindowDropsTheOutcome)
     auto banner = std::make_unique<AgentHooksBanner>(
         "Kiro", [](const QProcessEnvironment&) { return false; }, [install](const QProcessEnvironment&) { return install->run(); },
         [&](const QString&, const QString&, AgentHooksBanner::ToastKind) { ++toasts; });
-    banner->refresh(true);
+    banner->refresh({ .uncooperative = true });
     banner->startInstall();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return install->started == 1; }));
     banner.reset();
@@ -222,7 +222,7 @@ TEST(AgentHooksBanner, TheFiveAgentsBannersInstallTheirOwnHooks)
         const auto banner = AgentHooksBanner::forAgent(c.kind, home.path(), [&](const QString&, const QString&, AgentHooksBanner::ToastKind) { ++toasts; });
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(banner->displayName(), displayName(c.kind));
-        banner->refresh(true);
+        banner->refresh({ .uncooperative = true });
         EXPECT_EQ(banner->state().kind, BannerKind::suggest) << c.file;
         banner->startInstall();
         ASSERT_TRUE(Testing::processEventsUntil([&] { return banner->state().kind != BannerKind::installing; }));
@@ -232,10 +232,10 @@ TEST(AgentHooksBanner, TheFiveAgentsBannersInstallTheirOwnHooks)
         // Codex runs new hooks only once the user trusts them: the restart says how.
         EXPECT_EQ(banner->restartNote().contains("Trust all and continue"), c.kind == AgentKind::codex);
         const auto fresh = AgentHooksBanner::forAgent(c.kind, home.path(), {});
-        fresh->refresh(true);
+        fresh->refresh({ .uncooperative = true });
         EXPECT_EQ(fresh->state().kind, BannerKind::needsRestart) << "installed: the running agent must restart";
         const auto reporting = AgentHooksBanner::forAgent(c.kind, home.path(), {});
-        reporting->refresh(false, {}, false, true);
+        reporting->refresh({ .workedUnreported = false, .cooperative = true });
         EXPECT_EQ(reporting->state().kind, BannerKind::hidden) << "this version's hooks are not outdated";
     }
 }

@@ -3,7 +3,7 @@
 
 #include "../Store/StoreTestSupport.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
-#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
+#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +36,7 @@ struct BannerWindow {
     BannerWindow()
     {
         host.resize(900, 600);
-        banner = new KavrelloClaudePluginBanner(*window.store, &host);
+        banner = new KavrelloClaudePluginBanner(window.store->claudePluginOffer(), &host);
         host.show();
     }
     KavrelloStore& store() const { return *window.store; }

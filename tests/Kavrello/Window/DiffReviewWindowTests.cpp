@@ -9,7 +9,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "WindowTestSupport.h"
 
 #include "EditorUI/Diff/EditorAllChangesView.h"
