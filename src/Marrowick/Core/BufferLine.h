@@ -388,6 +388,56 @@ private:
         generation_ += static_cast<std::uint64_t>(count);
     }
 
+    // Cells of one width from `col` on, one for each code, each wide one followed by its spacer:
+    // the columns are readied once and the attribute read once for the whole run.
+    template <bool note>
+    void writeRun(std::int64_t col, std::span<const std::int32_t> codes, std::int8_t width, const Attribute& attribute)
+    {
+        const auto columns = static_cast<std::int64_t>(codes.size()) * width;
+        if (columns == 0 || !writable(col, col + columns)) [[unlikely]] {
+            for (const std::int32_t code : codes) {
+                writeCell<note>(col++, code, width, attribute);
+                if (width == 2)
+                    writeBlank<note>(col++, 0, attribute);
+            }
+            return;
+        }
+        const AttributeBits bits(attribute);
+        CharData* target = data_.get() + col;
+        const std::uint64_t widthBits = std::uint64_t { static_cast<std::uint8_t>(width) } << 32;
+        if (width == 2) {
+            const AttributeBits blank = blankBits(attribute);
+            for (const std::int32_t code : codes) {
+                storeHead(target++, widthBits | static_cast<std::uint32_t>(code), bits);
+                storeHead(target++, 0, blank);
+            }
+            if constexpr (note)
+                noteWrite(blank.low, blank.high, false);
+        } else {
+            for (const std::int32_t code : codes)
+                storeHead(target++, widthBits | static_cast<std::uint32_t>(code), bits);
+        }
+        if constexpr (note)
+            noteWrite(bits.low, bits.high, false);
+        generation_ += static_cast<std::uint64_t>(columns);
+    }
+    // Gives the written cell at `col` another code, keeping its width, payload and attribute:
+    // what a mark joining the character before it changes.
+    void writeCode(std::int64_t col, std::int32_t code)
+    {
+        if (static_cast<std::uint64_t>(col) >= static_cast<std::uint64_t>(touchedEnd_)) [[unlikely]] {
+            CharData cell = (*this)[col];
+            cell.code = code;
+            set(col, cell);
+            return;
+        }
+        CharData& cell = data_[col];
+        cell.code = code;
+        if (hint_ == 0 && (cell.width != 1 || static_cast<std::uint32_t>(code) >= 256))
+            hint_ = hintWide;
+        ++generation_;
+    }
+
     static Block allocate(std::int64_t count);
     // Readies columns begin..end-1 (0 <= begin < end) to be written in place when the block
     // reaches them: columns skipped between the written cells and `begin` take the clean cell,

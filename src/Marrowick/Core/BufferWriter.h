@@ -58,6 +58,26 @@ public:
         return true;
     }
 
+    // Prints cells of one width (1 or 2) and one attribute, one for each code, when they all fit
+    // onto the cursor's row as they are (see `fits`); false, with nothing printed, otherwise.
+    [[gnu::always_inline]] bool putRun(std::span<const std::int32_t> codes, int width, const Attribute& attribute)
+    {
+        const auto columns = static_cast<std::int64_t>(codes.size()) * width;
+        if (columns == 0 || !fits(columns)) [[unlikely]]
+            return false;
+        line_->writeRun<false>(x_, codes, static_cast<std::int8_t>(width), attribute);
+        if (&attribute != notedWords_) [[unlikely]]
+            noteWords(attribute);
+        if (width == 2 && &attribute != notedSpacer_) [[unlikely]]
+            noteSpacer(attribute);
+        x_ += columns;
+        last_ = x_ - width;
+        return true;
+    }
+
+    // Gives the cell written last another code of the same width (a mark joined it).
+    void recodeLast(std::int32_t code) { line_->writeCode(last_, code); }
+
     // Prints printable ASCII bytes as one-column cells, whole stretches per row, wrapping as
     // put() does. Returns how many bytes it printed: none in insert mode, fewer than given when
     // auto-wrap is off and the cursor reached the right limit (the caller prints the rest cell

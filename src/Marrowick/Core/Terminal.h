@@ -767,6 +767,8 @@ private:
     bool tryJoin(char32_t scalar, int width);
     // What joining a scalar to a cell of that code gives.
     JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);
+    // A pair the cache does not know yet: segmentation and the cluster table.
+    JoinCache::Outcome workOutJoin(std::int32_t code, char32_t scalar);
     // Stores `stored` with the joined code at `col` of `line`, widened or narrowed as `scalar`
     // asks, and records it as the cell printed last; returns the cursor column, `x` before.
     std::int64_t storeJoined(BufferLine& line, std::int64_t col, CharData stored, std::int32_t code, char32_t scalar, std::int64_t x);

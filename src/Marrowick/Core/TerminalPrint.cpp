@@ -37,25 +37,31 @@ constexpr bool isPrintableAscii(std::uint8_t byte)
     return byte >= 0x20 && byte <= 0x7E;
 }
 
-// Whether every byte lies in 0x20..0x7E, eight bytes at a time.
-bool allPrintableAscii(std::span<const std::uint8_t> bytes)
+// How many bytes from the start lie in 0x20..0x7E, eight at a time.
+[[gnu::always_inline]] inline std::size_t printableAsciiPrefix(std::span<const std::uint8_t> bytes)
 {
+    static_assert(std::endian::native == std::endian::little, "the first byte in memory is the word's lowest");
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
-        const std::uint64_t below = (word - ones * 0x20) & ~word & highs; // a byte below 0x20
-        const std::uint64_t above = ((word + ones) | word) & highs; // a byte above 0x7E
-        if (below | above)
-            return false;
+        // A byte above a flagged one may be flagged by its borrow or carry, but the lowest
+        // flagged byte, the first in memory, is always one outside the range.
+        const std::uint64_t outside = ((word - ones * 0x20) & ~word & highs) | (((word + ones) | word) & highs);
+        if (outside)
+            return i + static_cast<std::size_t>(std::countr_zero(outside) / 8);
     }
-    for (; i < bytes.size(); ++i) {
-        if (!isPrintableAscii(bytes[i]))
-            return false;
-    }
-    return true;
+    while (i < bytes.size() && isPrintableAscii(bytes[i]))
+        ++i;
+    return i;
+}
+
+// Whether every byte lies in 0x20..0x7E.
+bool allPrintableAscii(std::span<const std::uint8_t> bytes)
+{
+    return printableAsciiPrefix(bytes) == bytes.size();
 }
 
 // The scalars of a UTF-8 text; an ill-formed stretch reads as U+FFFD.
@@ -185,14 +191,19 @@ std::int32_t Terminal::codeForScalar(char32_t scalar)
     return code;
 }
 
-// Work that depends only on the cell code and the scalar is done once per pair.
-JoinCache::Outcome Terminal::joinOutcome(std::int32_t code, char32_t scalar)
+// Work that depends only on the cell code and the scalar is done once per pair; the answer
+// known already is looked up without the frame of the work.
+inline JoinCache::Outcome Terminal::joinOutcome(std::int32_t code, char32_t scalar)
+{
+    if (const JoinCache::Outcome* known = joinCache_.find(JoinCache::pairKey(code, scalar))) [[likely]]
+        return *known;
+    return workOutJoin(code, scalar);
+}
+
+[[gnu::noinline]] JoinCache::Outcome Terminal::workOutJoin(std::int32_t code, char32_t scalar)
 {
     using Kind = JoinCache::Outcome::Kind;
     const std::uint64_t key = JoinCache::pairKey(code, scalar);
-    if (const JoinCache::Outcome* known = joinCache_.find(key))
-        return *known;
-
     JoinCache::Outcome outcome;
     const std::string previous = stringForCharacterCode(code);
     std::string joined = previous;
@@ -473,9 +484,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         if (!outcome.endsWithJoiner && scalar != textPresentationSelector && scalar != emojiPresentationSelector) {
             // A mark, a modifier or a joined emoji: the cell keeps its width and only its code
             // changes. The record of the last printed cell can go on following the writer.
-            CharData cell = stored;
-            cell.code = outcome.code;
-            line.set(col, cell);
+            writer.recodeLast(outcome.code);
             unsettled = true;
             return true;
         }
@@ -529,25 +538,26 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
     }
 
+    const UnicodeUtil::PrintClassLookup printClassOf;
+    // The codes of a run of lone scalars of one width, written into the row in one go.
+    std::array<std::int32_t, 64> run;
     while (i < bytes.size()) {
         const std::uint8_t byte = bytes[i];
         if (byte < 0x80) {
             if (!translating && isPrintableAscii(byte)) {
-                std::size_t end = i + 1;
-                while (end < bytes.size() && isPrintableAscii(bytes[end]))
-                    ++end;
-                const auto run = bytes.subspan(i, end - i);
+                const std::size_t end = i + printableAsciiPrefix(bytes.subspan(i + 1)) + 1;
+                const auto ascii = bytes.subspan(i, end - i);
                 i = end;
                 // The record follows the run's last cell, like that of any lone cell.
-                const std::size_t consumed = writer.putAscii(run, curAttr);
+                const std::size_t consumed = writer.putAscii(ascii, curAttr);
                 if (consumed > 0)
                     unsettled = true;
-                if (consumed < run.size()) {
+                if (consumed < ascii.size()) {
                     // What the writer refused (insert mode, the right limit without auto-wrap)
                     // goes cell by cell.
                     settle();
-                    for (std::size_t k = consumed; k < run.size(); ++k)
-                        printByte(run[k]);
+                    for (std::size_t k = consumed; k < ascii.size(); ++k)
+                        printByte(ascii[k]);
                 }
                 continue;
             }
@@ -563,21 +573,43 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             break;
         }
         i += decoded.length;
-        if (decoded.kind == Utf8::Decoded::Kind::scalar) {
-            const char32_t scalar = decoded.scalar;
-            const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
-            if (!isLone(traits)) [[unlikely]] {
-                printJoinable(scalar, traits);
-                continue;
-            }
-            // A cell of its own, the common case, in line.
-            if (writer.put(scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar), traits.width, curAttr)) [[likely]]
-                unsettled = true;
-            else
-                refused();
-        } else {
+        if (decoded.kind != Utf8::Decoded::Kind::scalar) {
             settle();
             insertNewCell(replacementCharacter, 1);
+            continue;
+        }
+        const char32_t scalar = decoded.scalar;
+        const UnicodeUtil::PrintClass traits = printClassOf(scalar);
+        if (!isLone(traits)) [[unlikely]] {
+            printJoinable(scalar, traits);
+            continue;
+        }
+        // A cell of its own, the common case, in line; the lone scalars of its width that
+        // follow it go with it. A scalar after a lone one is lone unless it may join on its own
+        // account, so the run ends at the first that may, at another width, at an ASCII byte or
+        // at a sequence that is not whole.
+        const auto codeOf = [this](char32_t lone) { return lone < 0x10000 ? static_cast<std::int32_t>(lone) : codeForScalar(lone); };
+        run[0] = codeOf(scalar);
+        std::size_t count = 1;
+        std::size_t next = i;
+        while (count < run.size() && next < bytes.size() && bytes[next] >= 0x80) {
+            const Utf8::Decoded following = Utf8::decode(bytes.subspan(next));
+            if (following.kind != Utf8::Decoded::Kind::scalar)
+                break;
+            if (!printClassOf.isLoneOfWidth(following.scalar, traits.width))
+                break;
+            run[count++] = codeOf(following.scalar);
+            next += following.length;
+        }
+        if (writer.putRun(std::span<const std::int32_t>(run.data(), count), traits.width, curAttr)) [[likely]] {
+            i = next;
+            unsettled = true;
+        } else if (writer.put(run[0], traits.width, curAttr)) {
+            // The run does not fit the row as it is: its first cell wraps or is refused alone,
+            // and the rest is read again after it.
+            unsettled = true;
+        } else {
+            refused();
         }
     }
     settle();

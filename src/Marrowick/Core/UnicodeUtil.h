@@ -50,22 +50,43 @@ struct ScalarTable {
 };
 extern std::atomic<const ScalarTable*> scalarTable;
 const ScalarTable* buildScalarTable() noexcept;
-inline std::uint8_t scalarEntry(std::uint32_t scalar) noexcept
+inline const ScalarTable& loadedScalarTable() noexcept
 {
     const ScalarTable* table = scalarTable.load(std::memory_order_acquire);
     if (!table) [[unlikely]]
         table = buildScalarTable();
-    return table->blocks[(std::size_t { table->blockIndex[scalar >> 8] } << 8) | (scalar & 0xFF)];
+    return *table;
 }
+inline std::uint8_t scalarEntry(const ScalarTable& table, std::uint32_t scalar) noexcept
+{
+    return table.blocks[(std::size_t { table.blockIndex[scalar >> 8] } << 8) | (scalar & 0xFF)];
+}
+inline std::uint8_t scalarEntry(std::uint32_t scalar) noexcept { return scalarEntry(loadedScalarTable(), scalar); }
 } // namespace detail
 
-inline PrintClass printClass(std::uint32_t scalar) noexcept
-{
-    if (scalar >= 0x110000)
-        return {};
-    const std::uint8_t entry = detail::scalarEntry(scalar);
-    return { (entry & 0x7) - 1, (entry & 0x8) != 0 };
-}
+// The print-class lookup with the table fetched once, for a loop over many scalars.
+class PrintClassLookup {
+public:
+    PrintClassLookup() noexcept : table_(detail::loadedScalarTable()) { }
+    PrintClass operator()(std::uint32_t scalar) const noexcept
+    {
+        if (scalar >= 0x110000)
+            return {};
+        const std::uint8_t entry = detail::scalarEntry(table_, scalar);
+        return { (entry & 0x7) - 1, (entry & 0x8) != 0 };
+    }
+    // Whether a scalar (below 0x110000) takes `width` cells and may not join: one compare of
+    // its entry, for a loop that gathers such scalars.
+    bool isLoneOfWidth(std::uint32_t scalar, int width) const noexcept
+    {
+        return detail::scalarEntry(table_, scalar) == width + 1;
+    }
+
+private:
+    const detail::ScalarTable& table_;
+};
+
+inline PrintClass printClass(std::uint32_t scalar) noexcept { return PrintClassLookup()(scalar); }
 
 // The join mark worked out from Unicode properties; the table is built from this.
 bool mayJoinByRule(std::uint32_t scalar) noexcept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include <unicode/normalizer2.h>
@@ -76,6 +77,17 @@ INSTANTIATE_TEST_SUITE_P(Joining, PrintCases,
         PrintCase { "markAfterCarriageReturnIsDropped", { "ab\r\u0301" }, { "a", "b" }, 0 },
         PrintCase { "markAfterErasingTheRestOfTheRowJoins", { "e\x1b[K\u0301" }, { eAcute, " " }, 1 },
         PrintCase { "markAfterAnEditElsewhereOnTheRowJoins", { "x\x1b[1;5He\x1b[1;1H\x1b[X\x1b[1;6H\u0301" }, { " ", " ", " ", " ", eAcute, " " }, 5 },
+        // A run of scalars of one width is written in one go: each way it can end.
+        PrintCase { "wideRunEndsAtAMark", { "\u4E2D\u6587\u0301\u5B57" }, { "\u4E2D", "_", "\u6587\u0301", "_", "\u5B57", "_", " " }, 6 },
+        PrintCase { "runEndsAtAnotherWidth", { "\u0436\u4E2D\u0436\u00E9" }, { "\u0436", "\u4E2D", "_", "\u0436", "\u00E9", " " }, 5 },
+        PrintCase { "runEndsAtAJoiner", { "\u4E2D" + family + "\u6587" }, { "\u4E2D", "_", family, "_", "\u6587", "_", " " }, 6 },
+        PrintCase { "runEndsAtAnIndicator", { "\u4E2D" + flagDE }, { "\u4E2D", "_", flagDE, "_", " " }, 4 },
+        PrintCase { "runEndsAtASelector", { "\u2764\u2764\uFE0F\u0436" }, { "\u2764", "\u2764\uFE0F", "_", "\u0436", " " }, 4 },
+        PrintCase { "runEndsAtAnInvalidByte", { "\u0436\u0437\xff\u0438" }, { "\u0436", "\u0437", replacement, "\u0438", " " }, 4 },
+        PrintCase { "runEndsAtAControl", { "\u0436\u0437\u0085\u0438" }, { "\u0436", "\u0437", "\u0438", " " }, 3 },
+        PrintCase { "runOfAstralScalars", { "\U0001F600\U0001F601\U00020000" }, { "\U0001F600", "_", "\U0001F601", "_", "\U00020000", "_", " " }, 6 },
+        PrintCase { "runOfWideCharactersStopsAtTheLastColumnWithoutWrap", { "\x1b[?7labcdefghijklmnopq\u4E2D\u6587\u5B57" },
+            { "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "\u4E2D", "_", " " }, 19 },
         PrintCase { "lineDrawing", { "\x1b(0lqqk" }, { "\u250C", "\u2500", "\u2500", "\u2510" }, 4 },
         PrintCase { "shiftOutInvokesG1", { "\x1b)0\x0ex\x0fx" }, { "\u2502", "x" }, 2 },
         PrintCase { "emptyG1PrintsPlain", { "\x1b(0\x0eq\x0fq" }, { "q", "\u2500" }, 2 },
@@ -208,6 +220,22 @@ TEST_F(TerminalFixture, TheClusterTableIsBounded)
     EXPECT_EQ(t().codeForCharacter("\U00030005"), CharData::firstClusterCode + 5) << "known clusters keep their codes";
 }
 
+TEST(PrintRuns, AMarkAfterALongRunJoinsItsLastCharacter)
+{
+    TerminalOptions options = TerminalHarness::smallOptions();
+    options.cols = 200;
+    TerminalHarness h(options);
+    std::string text;
+    for (int k = 0; k < 150; ++k)
+        text += "\u0436";
+    h.feed(text + "\u0301x");
+    const std::vector<std::string> cells = cellTexts(h.t(), 0, 152);
+    EXPECT_EQ(std::count(cells.begin(), cells.begin() + 149, "\u0436"), 149);
+    EXPECT_EQ(cells[149], "\u0436\u0301");
+    EXPECT_EQ(cells[150], "x");
+    EXPECT_EQ(h.cursor().x, 151);
+}
+
 TEST(PrintSplitting, AStreamSplitAnywhereGivesTheSameScreen)
 {
     const std::string stream = "Hello, w\xc3\xb6rld! \u4E2D\u6587 " + family + " e\u0301 " + flagDE
@@ -273,7 +301,8 @@ TEST(PrintSplitting, RandomStreamsLeaveTheSameCellsWholeOrInPieces)
         "e\u0301", "\u200D", "\U0001F469", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\u2764\uFE0F", "\u263A\uFE0E", "\u231A\uFE0E",
         "\uFE0F", "A\uFE0F", "\U0001F44D\U0001F3FD", "\U0001F1E9", "\U0001F1E9\U0001F1EA", "\xC3\x28", "\xE2\x82", "\xF0\x9F",
         "\x80", "\r\n", "\n", "\r", "\b", "\t", "\x1b[31m", "\x1b[0m", "\x1b[44m", "\x1b[2;5H", "\x1b[1;12H", "\x1b[4h",
-        "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b[?69h\x1b[3;9s", "\x1b[?69l", "\x1b[2;3r", "\x1b[r", "\x1b(0lqk\x1b(B" };
+        "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b[?69h\x1b[3;9s", "\x1b[?69l", "\x1b[2;3r", "\x1b[r", "\x1b(0lqk\x1b(B",
+        "\u4E2D\u6587\u5B57\uAC00\U0001F600\u4E2D\u6587", "\u0436\u0437\u03B1\u00E9\u0438\u03B2\u0439\u043A\u043B" };
     TerminalOptions options = TerminalHarness::smallOptions();
     options.cols = 13;
     options.rows = 4;
