@@ -12,6 +12,7 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,33 +40,45 @@ std::u16string lowercased(const std::u16string& text)
 // The pattern as the regular expression it stands for: literals escaped, "*" any run, "?" one
 // character, line breaks included, anchored at the text's very ends ("$" would also match before
 // a final line break).
-std::u16string expressionOf(QStringView pattern)
+std::u16string expressionOf(QByteArrayView pattern)
 {
     std::u16string expression = u"(?s)\\A";
-    for (const QChar c : pattern) {
-        if (c == u'*')
+    for (const char c : pattern) {
+        if (c == '*')
             expression += u".*";
-        else if (c == u'?')
+        else if (c == '?')
             expression += u".";
         else {
-            if (c.unicode() < 0x80 && !c.isLetterOrNumber())
+            if (!QChar::fromLatin1(c).isLetterOrNumber())
                 expression += u'\\';
-            expression += c.unicode();
+            expression += char16_t(static_cast<unsigned char>(c));
         }
     }
     return expression + u"\\z";
 }
 
-void checkGlob(QStringView pattern, QStringView text)
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Without pathname matching, a pattern of literals, "*" and "?" is a plain wildcard: checked
+// against the regular expression it stands for. Classes, escapes and "**" (whose "**/" also
+// matches no folder at all) are git's own and left to the unit tests.
+void checkGlob(QByteArrayView pattern, QByteArrayView text)
 {
     // Few stars and short texts keep the backtracking reference quick.
-    if (pattern.count(u'*') > 3 || pattern.size() > 40 || text.size() > 80)
+    if (pattern.count('*') > 3 || pattern.size() > 40 || text.size() > 80)
+        return;
+    if (!isAscii(pattern) || !isAscii(text) || pattern.contains('[') || pattern.contains('\\') || pattern.contains("**"))
         return;
     const auto expression = Unicode::IcuRegex::compile(expressionOf(pattern));
     if (!expression)
         return;
-    const std::u16string subject = utf16(text);
-    if (GitIgnoreRule::globMatches(pattern, text) != expression->firstMatch(subject).has_value())
+    std::u16string subject;
+    for (const char c : text)
+        subject += char16_t(static_cast<unsigned char>(c));
+    if (GitIgnoreRule::globMatches(pattern, text, false) != expression->firstMatch(subject).has_value())
         std::abort();
 }
 
@@ -124,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     for (qsizetype i = 0; i < lines.size() && i < 16; ++i) {
         matcher.isIgnored(lines[i], i % 2 == 0);
         for (const GitIgnoreRule& rule : matcher.rules())
-            checkGlob(rule.pattern, lines[i]);
+            checkGlob(rule.pattern, lines[i].toUtf8());
     }
     const QString query = Utf8::isValid(ignoreText) ? QString::fromUtf8(ignoreText).section(u'\n', 0, 0).left(32) : QString();
     checkSearch(searched, query, caseSensitive);
