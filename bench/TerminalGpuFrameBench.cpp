@@ -476,13 +476,28 @@ void mixedScriptsFlood(bool gpu)
     constexpr std::size_t slice = 16 * 1024;
     std::vector<double> frames;
     double worstTurn = 0;
+    // The worst frame's display update and turn, and where it came in the flood.
+    double worstUpdate = 0;
+    double worstUpdateTurn = 0;
+    std::size_t worstAt = 0;
+    std::int64_t worstGlFrames[2] = {};
+    const auto glFrames = [&] { return view.metalView() != nullptr ? view.metalView()->framesDrawn() : 0; };
     for (std::size_t at = 0; at < stream.size(); at += slice) {
         view.feed(std::string_view(stream).substr(at, slice));
+        const auto framesBefore = glFrames();
         const double start = threadSeconds();
         view.performDisplayUpdate();
         const double turn = threadSeconds();
+        const auto framesInUpdate = glFrames() - framesBefore;
         QCoreApplication::processEvents();
         const double end = threadSeconds();
+        if (frames.empty() || end - start > *std::max_element(frames.begin(), frames.end())) {
+            worstUpdate = turn - start;
+            worstUpdateTurn = end - turn;
+            worstAt = frames.size();
+            worstGlFrames[0] = framesInUpdate;
+            worstGlFrames[1] = glFrames() - framesBefore - framesInUpdate;
+        }
         frames.push_back(end - start);
         worstTurn = std::max(worstTurn, end - turn);
     }
@@ -500,6 +515,10 @@ void mixedScriptsFlood(bool gpu)
                 "worst %.1f ms, median %.2f ms; worst turn of the event loop %.1f ms\n",
         path, stream.size() >> 20, frames.size(), frames[0] * 1e3, frames[1] * 1e3, frames[2] * 1e3, sorted.back() * 1e3,
         sorted[sorted.size() / 2] * 1e3, worstTurn * 1e3);
+    std::printf("  worst: display update no. %zu, %.1f ms in the update, %.1f ms in its turn (GL frames drawn: %lld in "
+                "the update, %lld in the turn)\n",
+        worstAt, worstUpdate * 1e3, worstUpdateTurn * 1e3, static_cast<long long>(worstGlFrames[0]),
+        static_cast<long long>(worstGlFrames[1]));
 }
 
 } // namespace

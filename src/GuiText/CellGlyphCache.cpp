@@ -108,6 +108,18 @@ std::span<const CellGlyphCache::Glyph> CellGlyphCache::glyphs(QStringView text, 
     return found->second;
 }
 
+const std::vector<CellGlyphCache::Glyph>* CellGlyphCache::shaped(QStringView text, std::size_t slot) const
+{
+    slot = std::min(slot, fontSlots - 1);
+    if (text.size() == 1) {
+        const auto found = unitGlyphs_.find(text[0].unicode() | static_cast<std::uint32_t>(slot) << 16);
+        return found != unitGlyphs_.end() ? &found->second : nullptr;
+    }
+    const auto& map = textGlyphs_[slot];
+    const auto found = map.find(text.toString());
+    return found != map.end() ? &found->second : nullptr;
+}
+
 std::size_t CellGlyphCache::shapedCount() const
 {
     std::size_t count = unitGlyphs_.size();

@@ -43,6 +43,8 @@ public:
     bool useFonts(const std::array<QFont, fontSlots>& fonts);
     // The glyphs of a cell's text in the font of the slot (shaped on first use).
     std::span<const Glyph> glyphs(QStringView text, std::size_t slot);
+    // The same when shaped before, else null (nothing is shaped).
+    const std::vector<Glyph>* shaped(QStringView text, std::size_t slot) const;
     const QRawFont& font(std::uint32_t index) const { return rawFonts_[index]; }
     std::size_t fontCount() const { return rawFonts_.size(); }
     // Distinct cell texts shaped so far, over all slots.

@@ -44,8 +44,8 @@ void CoverageGlyphs::clear()
     fonts_.clear();
 }
 
-void CoverageGlyphs::draw(QPainter& painter, const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph,
-    QPointF origin, const QColor& color, double scale)
+const CoverageGlyphs::Entry& CoverageGlyphs::entry(
+    const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph, const QColor& color, double scale)
 {
     const Key key { static_cast<std::uint64_t>(fontKey) << 32 | glyph, color.rgba(), scale };
     auto found = images_.find(key);
@@ -74,7 +74,18 @@ void CoverageGlyphs::draw(QPainter& painter, const QRawFont& font, std::uint32_t
         }
         found = images_.emplace(key, std::move(entry)).first;
     }
-    const Entry& entry = found->second;
+    return found->second;
+}
+
+void CoverageGlyphs::prepare(const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph, const QColor& color, double scale)
+{
+    entry(font, fontKey, glyph, color, scale);
+}
+
+void CoverageGlyphs::draw(QPainter& painter, const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph,
+    QPointF origin, const QColor& color, double scale)
+{
+    const Entry& entry = this->entry(font, fontKey, glyph, color, scale);
     if (entry.image.isNull())
         return;
     // The bitmap's lower-left corner sits at its bearing from the origin, y up.

@@ -28,6 +28,8 @@ public:
     // units of `scale` device pixels. `fontKey` names the font among those drawn so far.
     void draw(QPainter& painter, const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph, QPointF origin,
         const QColor& color, double scale);
+    // The glyph's bitmap in the colour made now, for a later `draw`.
+    void prepare(const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph, const QColor& color, double scale);
     // The fonts named so far are gone.
     void clear();
     std::size_t size() const { return images_.size(); }
@@ -46,6 +48,8 @@ private:
         QImage image; // premultiplied, in device pixels; null for a glyph without ink
         QPointF bearing; // of its lower-left corner from the origin, device pixels, y up
     };
+    const Entry& entry(const QRawFont& font, std::uint32_t fontKey, std::uint32_t glyph, const QColor& color, double scale);
+
     // Rarely reached; starting again costs one bitmap per glyph in view.
     static constexpr std::size_t maxImages = 2048;
     std::unordered_map<Key, Entry, KeyHash> images_;

@@ -13,6 +13,7 @@
 #include "Marrowick/View/Gpu/MetalBufferingMode.h"
 #include "Marrowick/View/Gpu/MetalError.h"
 #include "Marrowick/View/Gpu/ShaperCache.h"
+#include "Marrowick/View/NewGlyphBudget.h"
 #include "Marrowick/View/RowTextLayout.h"
 #include "Marrowick/View/TextAttributes.h"
 #include "Marrowick/View/ViewLineSegment.h"
@@ -91,12 +92,10 @@ public:
 
     // Texts never drawn before (shaped, rasterized and placed in the atlases) take at most this
     // much of a frame's build once `newTextsAtLeast` of them are placed: the rows of the rest are
-    // drawn without them and built again by the next frame, so no frame stalls the window. That
-    // frame comes with the next output or, without any, once a frame interval has passed. A
-    // keystroke's echo or a short line always comes whole, however slow the machine is.
-    static constexpr double newGlyphBudget = 0.004;
-    static constexpr int newTextsAtLeast = 16;
-    static constexpr double deferredGlyphsInterval = 1.0 / 60;
+    // drawn without them and built again by the next frame (see NewGlyphBudget).
+    static constexpr double newGlyphBudget = NewGlyphBudget::seconds;
+    static constexpr int newTextsAtLeast = NewGlyphBudget::textsAtLeast;
+    static constexpr double deferredGlyphsInterval = NewGlyphBudget::deferredFrameInterval;
     // Another budget, measured with another clock (seconds, monotonic); tests use it.
     void setNewGlyphBudget(double seconds, std::function<double()> clock, int atLeast = 1);
     // Rows the last frame build drew without some of their glyphs.

@@ -6,6 +6,7 @@
 #include "Marrowick/View/BlockElements.h"
 #include "Marrowick/View/BoxDrawing.h"
 #include "Marrowick/View/Gpu/GpuGeometry.h"
+#include "Marrowick/View/NewGlyphBudget.h"
 #include "Marrowick/View/RowImageLists.h"
 
 #include <QFontMetricsF>
@@ -43,6 +44,14 @@ struct TerminalPainter::DrawPass {
     // placeholder cells in this pass.
     std::unordered_map<std::uint32_t, std::vector<KittyPlacementRecord>> placements;
     TerminalView::KittyImageCache kittyImages;
+    // What new texts cost this pass (view clock, nanoseconds), and the painter of the canvas
+    // their glyphs are drawn on first.
+    std::uint64_t newTextNs = 0;
+    int newTexts = 0;
+    std::optional<QPainter> rasterPainter;
+    // The row being drawn left some cells without their glyphs.
+    bool rowDeferred = false;
+    std::int64_t cellsDeferred = 0;
 };
 
 namespace {
@@ -76,6 +85,10 @@ void strokeLines(QPainter& painter, std::span<const QLineF> lines, const QColor&
 
 } // namespace
 
+TerminalPainter::TerminalPainter(TerminalView& view) : view_(view) { }
+
+TerminalPainter::~TerminalPainter() = default;
+
 const TerminalPainter::LineMetrics& TerminalPainter::lineMetrics(TextAttributes::FontVariant variant) const
 {
     return lineMetrics_[static_cast<std::size_t>(variant)];
@@ -90,6 +103,9 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
         return;
     const Buffer& buffer = terminal->displayBuffer();
 
+    // What this pass paints is no longer owed.
+    deferredArea_ -= dirtyRect.toAlignedRect();
+    cellsDeferred_ = 0;
     DrawPass pass;
     pass.yDisp = yDisp;
     pass.cell = *view_.cellDimension();
@@ -133,8 +149,25 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     if (std::isfinite(firstView) && std::isfinite(lastView)) {
         const std::int64_t first = yDisp + static_cast<std::int64_t>(std::clamp(firstView, -1.0, double(count)));
         const std::int64_t last = yDisp + static_cast<std::int64_t>(std::clamp(lastView, -1.0, double(count)));
-        for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= last && row < count; ++row)
+        for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= last && row < count; ++row) {
+            pass.rowDeferred = false;
             drawRow(painter, pass, row, buffer.lines().read(row));
+            if (pass.rowDeferred)
+                deferredArea_ += QRectF(0, static_cast<double>(row - yDisp) * h, pass.viewWidth, h).toAlignedRect();
+        }
+    }
+    if (pass.rasterPainter)
+        pass.rasterPainter->end();
+    cellsDeferred_ = pass.cellsDeferred;
+    // The cells left out come with the next paint: the next output's, or one of their own after
+    // a frame interval.
+    if (deferredArea_.isEmpty()) {
+        deferredPaint_.reset();
+    } else if (!deferredPaint_) {
+        deferredPaint_ = view_.scheduler().scheduleAfter(NewGlyphBudget::deferredFrameInterval, [this] {
+            const auto finished = std::move(deferredPaint_);
+            view_.update(deferredArea_);
+        });
     }
 
     // The scroller's margin at the right edge keeps the terminal's default background, whatever
@@ -260,9 +293,20 @@ void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTe
                 const QStringView character = text.character(i);
                 if (character.size() == 1 && character[0] == QLatin1Char(' '))
                     continue;
+                std::span<const CellGlyphCache::Glyph> cellGlyphs;
+                if (const auto* shaped = glyphCache_.shaped(character, slot)) {
+                    cellGlyphs = *shaped;
+                } else if (const auto made = newText(painter, pass, character, slot, attributes.foreground,
+                               QPointF(cellX, baseline), transformed)) {
+                    cellGlyphs = *made;
+                } else {
+                    pass.rowDeferred = true;
+                    ++pass.cellsDeferred;
+                    continue;
+                }
                 // Every glyph of the cell's text sits relative to this cell, whatever the
                 // number of glyphs its cluster shaped to.
-                for (const CellGlyphCache::Glyph& glyph : glyphCache_.glyphs(character, slot)) {
+                for (const CellGlyphCache::Glyph& glyph : cellGlyphs) {
                     if (glyph.font >= pass.glyphIndexes.size()) {
                         pass.glyphIndexes.resize(glyph.font + 1);
                         pass.glyphPositions.resize(glyph.font + 1);
@@ -300,6 +344,46 @@ void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTe
                     pass.scale);
         }
     }
+}
+
+std::optional<std::span<const CellGlyphCache::Glyph>> TerminalPainter::newText(QPainter& painter, DrawPass& pass,
+    QStringView text, std::size_t slot, const QColor& color, QPointF origin, bool transformed)
+{
+    if (pass.newTexts >= NewGlyphBudget::textsAtLeast && static_cast<double>(pass.newTextNs) >= NewGlyphBudget::seconds * 1e9)
+        return std::nullopt;
+    const std::uint64_t start = view_.uptimeNanoseconds();
+    const std::span<const CellGlyphCache::Glyph> glyphs = glyphCache_.glyphs(text, slot);
+    if (!pass.rasterPainter) {
+        // Big enough for a wide glyph at three device pixels a unit.
+        if (rasterCanvas_.isNull())
+            rasterCanvas_ = QImage(256, 256, QImage::Format_ARGB32_Premultiplied);
+        pass.rasterPainter.emplace(&rasterCanvas_);
+    }
+    QPainter& canvas = *pass.rasterPainter;
+    canvas.setRenderHints(painter.renderHints());
+    canvas.setPen(color);
+    // Qt's glyph cache keys a glyph by the transform (less its translation) and the glyph's
+    // sub-pixel place: each is drawn with the frame's transform, moved by whole device pixels.
+    const QTransform device = painter.combinedTransform();
+    for (const CellGlyphCache::Glyph& glyph : glyphs) {
+        const QRawFont& font = glyphCache_.font(glyph.font);
+        if (!transformed && coverageGlyphs_.drawsFont(glyph.font, font)) {
+            coverageGlyphs_.prepare(font, glyph.font, glyph.index, color, pass.scale);
+            continue;
+        }
+        const QPointF at = origin + glyph.offset;
+        const QPointF onDevice = device.map(at);
+        canvas.setWorldTransform(
+            device * QTransform::fromTranslate(96 - std::floor(onDevice.x()), 160 - std::floor(onDevice.y())));
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({ glyph.index });
+        run.setPositions({ at });
+        canvas.drawGlyphRun(QPointF(0, 0), run);
+    }
+    pass.newTextNs += view_.uptimeNanoseconds() - start;
+    ++pass.newTexts;
+    return glyphs;
 }
 
 void TerminalPainter::drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions,

@@ -388,6 +388,11 @@ void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int
     painter_->drawRows(painter, dirtyRect, yDisp);
 }
 
+std::int64_t TerminalView::cellsDeferredLastPaint() const
+{
+    return painter_->cellsDeferredLastPaint();
+}
+
 // ---- Input events --------------------------------------------------------------------------------
 
 bool TerminalView::event(QEvent* event)

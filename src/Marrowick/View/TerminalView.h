@@ -633,6 +633,9 @@ public:
     }
     // Draws every buffer row the dirty rectangle touches, and the background around them.
     void drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp);
+    // Cells the last QPainter paint left without their glyphs (new ones past the paint's share):
+    // a paint a frame interval later brings them.
+    std::int64_t cellsDeferredLastPaint() const;
 
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).

@@ -113,7 +113,15 @@ protected:
     QImage painterImage()
     {
         view->repaint();
-        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // A paint that left new glyphs out is followed by one with them (each brings one at least).
+        QImage image;
+        for (int paint = 0; paint < 1000; ++paint) {
+            image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (view->cellsDeferredLastPaint() == 0)
+                break;
+        }
+        EXPECT_EQ(view->cellsDeferredLastPaint(), 0);
+        return image;
     }
 
     QImage glImage()

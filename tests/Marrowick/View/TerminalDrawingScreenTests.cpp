@@ -5,6 +5,7 @@
 #include "GuiText/CellGlyphCache.h"
 
 #include "Marrowick/View/BoxDrawing.h"
+#include "Marrowick/View/NewGlyphBudget.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -496,6 +497,68 @@ TEST(TerminalDrawingScreen, StripBelowTheLastRowShowsTheBackground)
     EXPECT_EQ(DrawingFixture::pixel(image, 1, 3 * ch + 1), f.palette(4));
     for (int y = 4 * ch; y < image.height(); ++y)
         EXPECT_EQ(DrawingFixture::pixel(image, 1, y), f.background()) << y;
+}
+
+// Texts never painted before take at most a paint's share of time, one at least: the row is
+// painted without the rest, a paint comes a frame interval later with more of them, and the
+// settled screen is the one a paint without a share shows.
+TEST(TerminalDrawingScreen, NewGlyphsArePaintedWithinAPaintsShare)
+{
+    Testing::ManualScheduler scheduler;
+    // Every reading moves this clock 3 ms on: each new text costs 3 ms, so the share is spent
+    // once the texts every paint draws whatever they cost are drawn.
+    std::uint64_t nowNs = scheduler.nowNs;
+    Testing::FixedCellView<> view(QSizeF(cw, ch), 1.0,
+        QRect(0, 0, 24 * cw + static_cast<int>(TerminalView::scrollerWidth), 3 * ch), std::nullopt, nullptr,
+        TerminalViewTiming { &scheduler, [&] { return nowNs += 3'000'000; } });
+    view.feed("ab");
+    view.grab();
+    ASSERT_EQ(view.cellsDeferredLastPaint(), 0);
+    const std::size_t tasks = scheduler.pendingCount();
+    // 21 new letters after the two known ones.
+    static_assert(NewGlyphBudget::textsAtLeast == 16);
+    view.feed("cdefghijklmnopqrstuvw\r\nab");
+    const QColor background = view.nativeBackgroundColor();
+    const auto inked = [&](const QImage& image, int col, int row) {
+        return DrawingFixture::inkIn(image, DrawingFixture::cellRect(col, row), background) > 0;
+    };
+
+    const QImage first = view.grab().toImage();
+    EXPECT_EQ(view.cellsDeferredLastPaint(), 5);
+    for (int col = 0; col < 23; ++col)
+        EXPECT_EQ(inked(first, col, 0), col < 18) << col;
+    EXPECT_TRUE(inked(first, 0, 1) && inked(first, 1, 1)) << "texts painted before cost nothing";
+    // The paint that brings the rest is asked for a frame interval later, once.
+    ASSERT_EQ(scheduler.pendingCount(), tasks + 1);
+    const std::vector<double> delays = scheduler.pendingDelaysMs();
+    EXPECT_TRUE(std::ranges::any_of(delays, [](double ms) { return std::abs(ms - 1000.0 / 60) < 0.01; }));
+
+    const QImage settled = view.grab().toImage();
+    EXPECT_EQ(view.cellsDeferredLastPaint(), 0);
+    EXPECT_EQ(scheduler.pendingCount(), tasks) << "nothing is owed: no paint is asked for";
+
+    // The text's cells (the caret, a widget of its own, is beside them).
+    DrawingFixture unlimited(24, 3);
+    unlimited.view.feed("abcdefghijklmnopqrstuvw\r\nab");
+    const QImage whole = unlimited.render();
+    for (const QRect& cells : { DrawingFixture::cellRect(0, 0, 23), DrawingFixture::cellRect(0, 1, 2) })
+        EXPECT_EQ(settled.copy(cells).convertToFormat(QImage::Format_ARGB32_Premultiplied), whole.copy(cells));
+}
+
+// However slow the machine, a paint draws a keystroke's echo or a short line of new glyphs whole.
+TEST(TerminalDrawingScreen, AShortLineOfNewGlyphsIsPaintedWholeWhateverTheyCost)
+{
+    Testing::ManualScheduler scheduler;
+    std::uint64_t nowNs = scheduler.nowNs;
+    Testing::FixedCellView<> view(QSizeF(cw, ch), 1.0,
+        QRect(0, 0, 10 * cw + static_cast<int>(TerminalView::scrollerWidth), 3 * ch), std::nullopt, nullptr,
+        TerminalViewTiming { &scheduler, [&] { return nowNs += 3'000'000; } });
+    view.feed("row five");
+    const QImage painted = view.grab().toImage();
+    EXPECT_EQ(view.cellsDeferredLastPaint(), 0);
+    const QColor background = view.nativeBackgroundColor();
+    for (const int col : { 0, 1, 2, 4, 5, 6, 7 })
+        EXPECT_GT(DrawingFixture::inkIn(painted, DrawingFixture::cellRect(col, 0), background), 0) << col;
 }
 
 } // namespace
