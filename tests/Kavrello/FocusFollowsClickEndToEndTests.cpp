@@ -26,9 +26,12 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace Kavrello::Testing {
 namespace {
@@ -152,9 +155,44 @@ TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInTheCommitMessageTakesThe
 }
 
 // A repository whose changes take git a while to load, a long file and many short ones all
-// changed, entered by the window's shell, with Source Control shown.
+// changed, entered by the window's shell, with Source Control shown. The panels' git holds every
+// `diff` while the gate is closed, so a view asked for is still loading for as long as the test
+// needs, however fast the machine.
 class FocusFollowsClickWhileLoading : public FocusFollowsClick {
 protected:
+    void prepareOptions(KavrelloApplication::Options& options) override
+    {
+        FocusFollowsClick::prepareOptions(options);
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        ASSERT_FALSE(git.isEmpty());
+        ASSERT_TRUE(gitFolder.isValid());
+        gate = gitFolder.filePath(QStringLiteral("gate"));
+        const QString wrapper = gitFolder.filePath(QStringLiteral("git"));
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "for argument in \"$@\"; do\n"
+                                    "    if [ \"$argument\" = diff ]; then\n"
+                                    "        while [ -e '%1' ]; do sleep 0.02; done\n"
+                                    "        break\n"
+                                    "    fi\n"
+                                    "done\n"
+                                    "exec '%2' \"$@\"\n")
+                         .arg(gate, git)
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        options.gitExecutable = wrapper;
+    }
+    // Closes the gate: git's diffs wait until it opens, at the latest when the guard it gives goes.
+    [[nodiscard]] auto closeTheGate() const
+    {
+        QFile file(gate);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return qScopeGuard([this] { openTheGate(); });
+    }
+    void openTheGate() const { QFile::remove(gate); }
+
     void SetUp() override
     {
         FocusFollowsClick::SetUp();
@@ -243,6 +281,8 @@ protected:
         return true;
     }
 
+    QTemporaryDir gitFolder;
+    QString gate;
     GitTestRepository repository;
     // Each file's text in the working tree.
     QMap<QString, QByteArray> files;
@@ -261,12 +301,14 @@ TEST_F(FocusFollowsClickWhileLoading, TheCommitMessageKeepsTheKeysWhenAViewAsked
         const QString before = message->toPlainText();
         QElapsedTimer asked;
         asked.start();
+        const auto gateGuard = closeTheGate();
         ASSERT_TRUE(view.ask());
         // Past the end of what an earlier round typed, so the caret lands after it.
         const QPoint end = message->viewport()->mapToGlobal(QPoint(message->viewport()->width() - 6, message->viewport()->height() - 6));
         ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
         ASSERT_TRUE(untilWithTimers([&] { return message->hasFocus(); }, 5000));
         ASSERT_FALSE(view.shown()) << "loaded " << asked.elapsed() << " ms after it was asked for, before the click";
+        openTheGate();
         const QString typed = typeUntil(view.shown);
         ASSERT_TRUE(view.shown()) << "not loaded " << asked.elapsed() << " ms after it was asked for";
         EXPECT_TRUE(untilWithTimers([&] { return message->toPlainText() == before + typed; }, 5000)) << message->toPlainText().toStdString();
