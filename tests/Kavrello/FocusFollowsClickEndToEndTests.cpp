@@ -257,21 +257,6 @@ protected:
                 [this] { return review->model().writeBacks(); } },
         };
     }
-    // Words typed one after another until `loaded` holds, and one more after: the text typed.
-    QString typeUntil(const std::function<bool()>& loaded) const
-    {
-        QString typed;
-        for (int word = 1; word <= 200; ++word) {
-            const bool last = loaded();
-            const QString text = QStringLiteral("qz%1 ").arg(word);
-            if (!type(text))
-                return typed;
-            typed += text;
-            if (last)
-                break;
-        }
-        return typed;
-    }
     bool filesUnchanged() const
     {
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
@@ -308,9 +293,13 @@ TEST_F(FocusFollowsClickWhileLoading, TheCommitMessageKeepsTheKeysWhenAViewAsked
         ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
         ASSERT_TRUE(untilWithTimers([&] { return message->hasFocus(); }, 5000));
         ASSERT_FALSE(view.shown()) << "loaded " << asked.elapsed() << " ms after it was asked for, before the click";
+        // Words typed while git still holds the view back, then one more once it has loaded.
+        QString typed = QStringLiteral("qz1 qz2 qz3 ");
+        ASSERT_TRUE(type(typed));
         openTheGate();
-        const QString typed = typeUntil(view.shown);
-        ASSERT_TRUE(view.shown()) << "not loaded " << asked.elapsed() << " ms after it was asked for";
+        ASSERT_TRUE(untilWithTimers(view.shown, 60000)) << "not loaded " << asked.elapsed() << " ms after it was asked for";
+        ASSERT_TRUE(type(QStringLiteral("qz4 ")));
+        typed += QStringLiteral("qz4 ");
         EXPECT_TRUE(untilWithTimers([&] { return message->toPlainText() == before + typed; }, 5000)) << message->toPlainText().toStdString();
         EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), before + typed);
         EXPECT_TRUE(message->hasFocus());
