@@ -26,9 +26,12 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace Kavrello::Testing {
 namespace {
@@ -152,9 +155,44 @@ TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInTheCommitMessageTakesThe
 }
 
 // A repository whose changes take git a while to load, a long file and many short ones all
-// changed, entered by the window's shell, with Source Control shown.
+// changed, entered by the window's shell, with Source Control shown. The panels' git holds every
+// `diff` while the gate is closed, so a view asked for is still loading for as long as the test
+// needs, however fast the machine.
 class FocusFollowsClickWhileLoading : public FocusFollowsClick {
 protected:
+    void prepareOptions(KavrelloApplication::Options& options) override
+    {
+        FocusFollowsClick::prepareOptions(options);
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        ASSERT_FALSE(git.isEmpty());
+        ASSERT_TRUE(gitFolder.isValid());
+        gate = gitFolder.filePath(QStringLiteral("gate"));
+        const QString wrapper = gitFolder.filePath(QStringLiteral("git"));
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "for argument in \"$@\"; do\n"
+                                    "    if [ \"$argument\" = diff ]; then\n"
+                                    "        while [ -e '%1' ]; do sleep 0.02; done\n"
+                                    "        break\n"
+                                    "    fi\n"
+                                    "done\n"
+                                    "exec '%2' \"$@\"\n")
+                         .arg(gate, git)
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        options.gitExecutable = wrapper;
+    }
+    // Closes the gate: git's diffs wait until it opens, at the latest when the guard it gives goes.
+    [[nodiscard]] auto closeTheGate() const
+    {
+        QFile file(gate);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return qScopeGuard([this] { openTheGate(); });
+    }
+    void openTheGate() const { QFile::remove(gate); }
+
     void SetUp() override
     {
         FocusFollowsClick::SetUp();
@@ -219,21 +257,6 @@ protected:
                 [this] { return review->model().writeBacks(); } },
         };
     }
-    // Words typed one after another until `loaded` holds, and one more after: the text typed.
-    QString typeUntil(const std::function<bool()>& loaded) const
-    {
-        QString typed;
-        for (int word = 1; word <= 200; ++word) {
-            const bool last = loaded();
-            const QString text = QStringLiteral("qz%1 ").arg(word);
-            if (!type(text))
-                return typed;
-            typed += text;
-            if (last)
-                break;
-        }
-        return typed;
-    }
     bool filesUnchanged() const
     {
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
@@ -243,6 +266,8 @@ protected:
         return true;
     }
 
+    QTemporaryDir gitFolder;
+    QString gate;
     GitTestRepository repository;
     // Each file's text in the working tree.
     QMap<QString, QByteArray> files;
@@ -261,14 +286,20 @@ TEST_F(FocusFollowsClickWhileLoading, TheCommitMessageKeepsTheKeysWhenAViewAsked
         const QString before = message->toPlainText();
         QElapsedTimer asked;
         asked.start();
+        const auto gateGuard = closeTheGate();
         ASSERT_TRUE(view.ask());
         // Past the end of what an earlier round typed, so the caret lands after it.
         const QPoint end = message->viewport()->mapToGlobal(QPoint(message->viewport()->width() - 6, message->viewport()->height() - 6));
         ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
         ASSERT_TRUE(untilWithTimers([&] { return message->hasFocus(); }, 5000));
         ASSERT_FALSE(view.shown()) << "loaded " << asked.elapsed() << " ms after it was asked for, before the click";
-        const QString typed = typeUntil(view.shown);
-        ASSERT_TRUE(view.shown()) << "not loaded " << asked.elapsed() << " ms after it was asked for";
+        // Words typed while git still holds the view back, then one more once it has loaded.
+        QString typed = QStringLiteral("qz1 qz2 qz3 ");
+        ASSERT_TRUE(type(typed));
+        openTheGate();
+        ASSERT_TRUE(untilWithTimers(view.shown, 60000)) << "not loaded " << asked.elapsed() << " ms after it was asked for";
+        ASSERT_TRUE(type(QStringLiteral("qz4 ")));
+        typed += QStringLiteral("qz4 ");
         EXPECT_TRUE(untilWithTimers([&] { return message->toPlainText() == before + typed; }, 5000)) << message->toPlainText().toStdString();
         EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), before + typed);
         EXPECT_TRUE(message->hasFocus());

@@ -109,6 +109,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     panel.usesKeyboardNavigationFixtures = configuration_.isKeyboardNavigationUITest || configuration_.isLayoutPersistenceUITest;
     panel.rootsUpdateDebounceMilliseconds = 200;
     panel.timers = options.timers;
+    panel.git.executable = options.gitExecutable;
     panel.worktreeActivity = worktreeActivityStore_;
     panel.platform.copyPath = [](const QString& path) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())

@@ -27,6 +27,8 @@ struct KavrelloWindowOptions {
     // automation launches, in a window running one program and in test hosts (TOLVA_TEST_HOST),
     // whose windows would otherwise all open on it.
     std::optional<bool> firstRunTour;
+    // The git program the window's panels run; none: the one on the path, looked up for every run.
+    std::optional<QString> gitExecutable;
 };
 
 } // namespace Kavrello
