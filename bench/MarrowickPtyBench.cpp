@@ -7,6 +7,7 @@
 // HeadlessTerminal of 150 x 50 cells with 10,000 lines of scrollback. A table at the end sets
 // the two figures of each stream side by side.
 
+#include "TolvaFloodBench/FloodStreams.h"
 #include "Marrowick/Core/HeadlessTerminal.h"
 #include "Marrowick/Core/InlineExecutor.h"
 #include "Marrowick/Core/LocalProcess.h"
@@ -48,24 +49,7 @@ struct Random {
     uint32_t below(uint32_t n) { return next() % n; }
 };
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+using FloodStreams::detail::appendUtf8;
 
 void appendWord(std::string& out, Random& random)
 {

@@ -445,25 +445,36 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
     pendingQuestion.remove(pane);
 }
 
+namespace {
+
+// The tables a moved pane's record carries, each with its field: one list for taking them out and
+// putting them back.
+template <typename Bookkeeping, typename Record, typename Each>
+void forEachCarriedTable(Bookkeeping& bookkeeping, Record& record, Each each)
+{
+    each(bookkeeping.lifecycleMachines, record.lifecycleMachine);
+    each(bookkeeping.lifecycleForegroundBusy, record.lifecycleForegroundBusy);
+    each(bookkeeping.cooperativeState, record.cooperativeState);
+    each(bookkeeping.claudeForegroundSince, record.claudeForegroundSince);
+    each(bookkeeping.agentSession, record.agentSession);
+    each(bookkeeping.heldReports, record.heldReport);
+    each(bookkeeping.typedDuringTurnAt, record.typedDuringTurnAt);
+    each(bookkeeping.lastReportAt, record.lastReportAt);
+    each(bookkeeping.pendingQuestion, record.pendingQuestion);
+}
+
+} // namespace
+
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)
 {
-    const auto take = [&pane](const auto& table, auto& into) {
-        if (const auto found = table.constFind(pane); found != table.constEnd())
-            into = *found;
-    };
     PaneRecord record;
     record.wasAwaitingInput = awaitingInputPaneIDs.contains(pane);
     setAwaitingInput(pane, false, now());
     record.wasAIActive = aiActivePaneIDs.remove(pane);
-    take(lifecycleMachines, record.lifecycleMachine);
-    take(lifecycleForegroundBusy, record.lifecycleForegroundBusy);
-    take(cooperativeState, record.cooperativeState);
-    take(claudeForegroundSince, record.claudeForegroundSince);
-    take(agentSession, record.agentSession);
-    take(heldReports, record.heldReport);
-    take(typedDuringTurnAt, record.typedDuringTurnAt);
-    take(lastReportAt, record.lastReportAt);
-    take(pendingQuestion, record.pendingQuestion);
+    forEachCarriedTable(*this, record, [&pane](const auto& table, auto& into) {
+        if (const auto found = table.constFind(pane); found != table.constEnd())
+            into = *found;
+    });
     record.wasPluginSuggested = pluginSuggestedPanes.contains(pane);
     forgetPane(pane);
     return record;
@@ -471,21 +482,12 @@ TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const 
 
 void TerminalAgentBookkeeping::adoptPane(const PaneID& pane, const PaneRecord& record)
 {
-    const auto put = [&pane](auto& table, const auto& value) {
+    forEachCarriedTable(*this, record, [&pane](auto& table, const auto& value) {
         if (value)
             table.insert(pane, *value);
         else
             table.remove(pane);
-    };
-    put(lifecycleMachines, record.lifecycleMachine);
-    put(lifecycleForegroundBusy, record.lifecycleForegroundBusy);
-    put(cooperativeState, record.cooperativeState);
-    put(claudeForegroundSince, record.claudeForegroundSince);
-    put(agentSession, record.agentSession);
-    put(heldReports, record.heldReport);
-    put(typedDuringTurnAt, record.typedDuringTurnAt);
-    put(lastReportAt, record.lastReportAt);
-    put(pendingQuestion, record.pendingQuestion);
+    });
     if (record.wasPluginSuggested)
         pluginSuggestedPanes.insert(pane);
     if (record.wasAIActive) {
