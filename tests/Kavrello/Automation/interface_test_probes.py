@@ -28,6 +28,17 @@ for tool in ("Xvfb", "xdotool", "jq"):
         skip(f"needs {tool}")
 if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
     skip("needs a session bus (run under dbus-run-session)")
+# The accessibility bus's socket lies in XDG_RUNTIME_DIR, else in a fixed place under the cache
+# folder, where a bus another test's session started takes it over: run on a private bus whose
+# runtime folder is this run's own.
+if os.environ.get("TOLVA_PROBE_RUNTIME") != os.environ.get("XDG_RUNTIME_DIR", ""):
+    runtime = tempfile.mkdtemp(prefix="tolva-a11y-runtime-")
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    os.environ["TOLVA_PROBE_RUNTIME"] = runtime
+    session = shutil.which("dbus-run-session")
+    if session is None:
+        skip("needs dbus-run-session")
+    os.execv(session, [session, "--", sys.executable] + sys.argv)
 try:
     import pyatspi  # noqa: E402
 except ImportError:
@@ -244,6 +255,8 @@ finally:
     server.terminate()
     server.wait()
     shutil.rmtree(home, ignore_errors=True)
+    # The accessibility bus goes with the session bus once this process ends.
+    shutil.rmtree(os.environ["TOLVA_PROBE_RUNTIME"], ignore_errors=True)
 
 print(f"{len(passes)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
