@@ -18,9 +18,9 @@
 #include "Kavrello/Sidebar/KavrelloTerminalRow.h"
 #include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
-#include "DisplayApplication.h"
-#include "VirtualDisplay.h"
+#include "../Window/WindowTestSupport.h"
+#include "../DisplayApplication.h"
+#include "../VirtualDisplay.h"
 
 #include <QApplication>
 #include <QFile>

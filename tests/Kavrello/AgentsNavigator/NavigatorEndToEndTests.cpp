@@ -23,9 +23,9 @@
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
-#include "DisplayApplication.h"
-#include "MainWindowFixture.h"
+#include "../Window/WindowTestSupport.h"
+#include "../DisplayApplication.h"
+#include "../MainWindowFixture.h"
 
 #include <QApplication>
 #include <QDateTime>

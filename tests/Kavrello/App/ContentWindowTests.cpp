@@ -3,7 +3,7 @@
 // click, and it draws its band in the light and the dark scheme (screenshots are kept in the
 // build's Testing/screenshots folder).
 // Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
+#include "../Window/WindowTestSupport.h"
 #include "Kavrello/App/KavrelloApplication.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Window/KavrelloRootView.h"
@@ -18,8 +18,8 @@
 #include "Shell/ShellVisualEffectBackground.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ShellWindowChrome.h"
-#include "../Marrowick/View/ViewTestSupport.h"
-#include "VirtualDisplay.h"
+#include "../../Marrowick/View/ViewTestSupport.h"
+#include "../VirtualDisplay.h"
 
 #include <QApplication>
 #include <QDir>

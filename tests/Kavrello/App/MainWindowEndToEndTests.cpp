@@ -21,9 +21,9 @@
 #include "Shell/ShellChromeButton.h"
 #include "Shell/ShellWindowChrome.h"
 // Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
-#include "MainWindowFixture.h"
+#include "../Window/WindowTestSupport.h"
+#include "../VirtualDisplay.h"
+#include "../MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 

@@ -3,7 +3,7 @@
 // keeps its last saved state and the window says so; a corrupt session and corrupt settings are
 // kept aside and the window says where; installing an agent's hooks on a full disk says why
 // nothing was installed.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 #include "SmallDisk.h"
 
 #include "CommandPalette/CommandPaletteStore.h"

@@ -1,6 +1,6 @@
 // Splitting panes from the keyboard in the real window on an X display: a split goes on only while
 // both halves keep a terminal a program can use, and one that would not is refused with the reason.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include "Notifications/KavrelloToastCenter.h"
 

@@ -5,8 +5,9 @@
 // a Markdown file whose preview cannot render shows its text under the reason; Ctrl+D, Ctrl+B and
 // Ctrl+T are the editor's, and the window's chords on those keys take Shift there; a file another
 // program keeps writing is shown as it goes.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
+#include "Kavrello/App/KavrelloMenuBar.h"
 #include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "CommandPalette/CommandPaletteStore.h"

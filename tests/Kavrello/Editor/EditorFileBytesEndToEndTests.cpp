@@ -4,9 +4,9 @@
 // shows its text read-only, a binary file says it is binary, a completion list closes once the
 // word it completes is behind the caret, a review shows a file with a mark and CR LF breaks as
 // text and is not fooled by them, and a diff edit refused as its view closes is asked about.
-#include "MainWindowFixture.h"
-#include "ReviewWindowSupport.h"
-#include "Editor/EditorWindowTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "../Window/ReviewWindowSupport.h"
+#include "EditorWindowTestSupport.h"
 
 #include "Kavrello/Editor/KavrelloEditorStore.h"
 

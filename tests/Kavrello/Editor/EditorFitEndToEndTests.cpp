@@ -6,12 +6,13 @@
 // the gutter's numbers stand beside their lines, a narrow group's bottom bar, find bar and tab
 // strip keep to the group, a message of the editor moves no line, and a tab's close glyph goes
 // once its menu closed away from it.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 #include "UnwritableFile.h"
 
 #include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorBottomBar.h"
 #include "EditorUI/Views/BasicEditorChip.h"

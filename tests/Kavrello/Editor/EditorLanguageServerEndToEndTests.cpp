@@ -4,10 +4,10 @@
 // killed under the editor says so with Retry, which starts a new one that has the file open; the
 // notice leaves the references panel and the completion list in sight, and a jump to a definition
 // shows its line near the top, clear of the notice.
-#include "MainWindowFixture.h"
-#include "Editor/EditorWindowTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "EditorWindowTestSupport.h"
 
-#include "../ChildProcessTestSupport.h"
+#include "../../ChildProcessTestSupport.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"

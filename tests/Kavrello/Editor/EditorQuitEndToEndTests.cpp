@@ -2,7 +2,7 @@
 // what three areas of two windows hold is on disk once the user quit, a tab comes back after a
 // restart with the text written at the quit, and text that could not be written at a SIGTERM is
 // offered at the next start, kept outside the project until the file holds it.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 #include "UnwritableFile.h"
 
 #include "Kavrello/Editor/KavrelloEditorStore.h"

@@ -2,7 +2,7 @@
 // tolva's window on an X display (Xvfb, started by the test), typed, clicked and quit through the
 // X server: closing the tab, closing the workspace and quitting ask before anything is written
 // over what the user has not seen, and a write that fails keeps the tab and its text.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 #include "SmallDisk.h"
 #include "UnwritableFile.h"
 

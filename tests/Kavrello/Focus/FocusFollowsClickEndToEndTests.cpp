@@ -2,8 +2,8 @@
 // the first click in a review or in the commit-message field takes the keys from the terminal, a
 // view still loading leaves them where a click put them meanwhile, a workspace comes back with the
 // keys where the user left them, and the editor Go to Definition opens takes the keys.
-#include "SourceControlWindowSupport.h"
-#include "Editor/EditorWindowTestSupport.h"
+#include "../Sidebar/SourceControlWindowSupport.h"
+#include "../Editor/EditorWindowTestSupport.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/EditorAllChangesView.h"

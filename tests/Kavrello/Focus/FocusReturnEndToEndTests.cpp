@@ -11,7 +11,7 @@
 #include "Terminal/PasteTerminalView.h"
 #include "Kavrello/Sidebar/KavrelloTerminalRow.h"
 #include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +24,7 @@
 namespace Kavrello {
 namespace {
 
+using ::Testing::processEventsUntil;
 using Kavrello::Testing::anyRow;
 using Notifications::KavrelloToastCenter;
 

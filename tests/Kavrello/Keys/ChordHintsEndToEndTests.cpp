@@ -13,7 +13,7 @@
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
 #include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
 #include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QMenu>
 

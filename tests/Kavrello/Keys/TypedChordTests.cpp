@@ -3,7 +3,7 @@
 // Meta, Ctrl's release as the switcher's commit.
 #include "Kavrello/Keys/KavrelloKeyboardLayout.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHub.h"
-#include "../Keys/KeysTestSupport.h"
+#include "KeysTestSupport.h"
 #include "../VirtualDisplay.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // exactly once, on a real X display (Xvfb), and its own info lines stay off standard error unless
 // the logging rules ask for them.
 // Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
+#include "../Window/WindowTestSupport.h"
+#include "../VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // Right, Right, Return finish it and give the window back at its own size, its shell, in the
 // folder tolva was started from, taking what is typed next. A tour quit half-way keeps nothing of
 // the window, so the next start is a first start again.
-#include "../EventLoopTestSupport.h"
-#include "DisplayApplication.h"
+#include "../../EventLoopTestSupport.h"
+#include "../DisplayApplication.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The copy chord in a pane of the real window, with real keys and clicks through the X server: with
 // nothing selected it leaves the running program and the clipboard alone; with a selection it
 // copies it.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

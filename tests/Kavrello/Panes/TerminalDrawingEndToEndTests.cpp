@@ -4,7 +4,7 @@
 #include "Kavrello/Areas/KavrelloPaneLeaf.h"
 #include "Terminal/PasteTerminalView.h"
 #include "Terminal/TerminalThemeStore.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QScreen>
 

@@ -6,7 +6,7 @@
 #include "Marrowick/Core/SelectionService.h"
 #include "Settings/SettingsKeys.h"
 #include "Terminal/TerminalFindBar.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QLineEdit>
 #include <QScreen>

@@ -5,7 +5,7 @@
 // the view stays on the lines the user reads back, Shift with Home, End and the page keys moves
 // through the scrollback, every key sends what xterm sends, a paste asks with the lines a user
 // counts, and a pane's shell keeps the PATH tolva was started with.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include "Marrowick/View/TolvaMinimalScroller.h"
 #include "Notifications/KavrelloToastCenter.h"

@@ -7,7 +7,7 @@
 #include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Window/KavrelloToolbar.h"
 #include "Shell/ShellChromeButton.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QFileInfo>
 

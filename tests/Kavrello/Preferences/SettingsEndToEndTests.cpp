@@ -5,7 +5,7 @@
 #include "Kavrello/Preferences/KavrelloSettingsView.h"
 #include "Kavrello/Keys/KavrelloShortcutsCheatSheet.h"
 #include "Kavrello/Preferences/KavrelloTerminalSettingsPane.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QAction>
 #include <QPushButton>

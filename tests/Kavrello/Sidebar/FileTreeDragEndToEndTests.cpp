@@ -1,7 +1,7 @@
 // The Files tab in tolva's window on a private X display, dragged through the X server: a file
 // dragged out of the tree and let go where nothing takes it is dragged no more, so a text dragged
 // from another window onto a folder row afterwards moves nothing.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include "WorkspacePanel/Views/FileTreeListView.h"
 #include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"

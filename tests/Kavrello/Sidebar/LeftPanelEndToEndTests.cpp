@@ -19,9 +19,9 @@
 #include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
 #include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
-#include "DisplayApplication.h"
-#include "MainWindowFixture.h"
+#include "../Window/WindowTestSupport.h"
+#include "../DisplayApplication.h"
+#include "../MainWindowFixture.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 // tolva's window with its shell in a repository and the right panel's Source Control tab shown:
 // rows found and clicked through the X server, as a user does.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"

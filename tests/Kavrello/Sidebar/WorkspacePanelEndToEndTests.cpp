@@ -6,7 +6,7 @@
 // a file opens in the editor group the user last used; the Search tab reads every file, names what
 // it left out and follows the active workspace; a new folder's name with "/" in it is refused
 // aloud.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 #include "UnreadableFolder.h"
 
 #include "GitTestSupport/GitTestRepository.h"

@@ -8,8 +8,8 @@
 #include "CommandPalette/Views/CommandPaletteSearchField.h"
 #include "CommandPalette/Views/CommandPaletteView.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
-#include "MainWindowFixture.h"
-#include "Editor/EditorWindowTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "../Editor/EditorWindowTestSupport.h"
 #include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
 

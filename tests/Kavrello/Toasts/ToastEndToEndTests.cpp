@@ -11,8 +11,8 @@
 #include "Kavrello/Wiring/TerminalReportWiring.h"
 #include "Notifications/KavrelloSystemNotifier.h"
 #include "Notifications/KavrelloToastCenter.h"
-#include "../PrivateSessionBus.h"
-#include "MainWindowFixture.h"
+#include "../../PrivateSessionBus.h"
+#include "../MainWindowFixture.h"
 
 #include <QDBusConnection>
 #include <QDir>

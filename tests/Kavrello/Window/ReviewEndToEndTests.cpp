@@ -4,7 +4,7 @@
 // rewrites (`sed -i`), in either form, and an edit the disk refused is kept for the user while the
 // review or the diff shows the disk, until the user writes it or lets it go, asked at a quit and
 // kept in a copy at a SIGTERM; Reload shows what git shows, and linked worktrees are left out.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 #include "ReviewWindowSupport.h"
 
 #include "EditorUI/Diff/DiffKeptEdits.h"

@@ -10,7 +10,7 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/MultibufferEditorModel.h"
 #include "GitTestSupport/GitTestRepository.h"
-#include "Window/WindowTestSupport.h"
+#include "WindowTestSupport.h"
 
 namespace Kavrello::Testing {
 

@@ -6,7 +6,7 @@
 #include "Kavrello/Window/KavrelloToolbar.h"
 #include "OstrelDirectUpdateUI/DirectUpdateToolbarButton.h"
 #include "Settings/SettingsKeys.h"
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,8 +3,8 @@
 // with a ratio set from the keyboard and both side panels comes back after File › Quit and a new
 // start, every pane with a fresh shell in its folder, and a quit right after writes the same files
 // again (timestamps and navigation histories aside).
-#include "../EventLoopTestSupport.h"
-#include "VirtualDisplay.h"
+#include "../../EventLoopTestSupport.h"
+#include "../VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>

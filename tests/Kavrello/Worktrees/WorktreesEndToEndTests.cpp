@@ -3,7 +3,7 @@
 // "Open worktree" makes .worktrees/<name> and a terminal whose shell works there; a fake
 // `claude` started in it puts "Working" and its goal, then "Your turn", on the row; the row's
 // agent line brings its pane back; after a restart the row still shows the last state.
-#include "MainWindowFixture.h"
+#include "../MainWindowFixture.h"
 
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "GitTestSupport/FakeGh.h"
