@@ -12,32 +12,6 @@
 namespace WorkspacePanel {
 
 namespace Theme = WorkspacePanelTheme;
-using GitDomain::GitChangeStatus;
-
-namespace {
-
-QColor badgeColor(GitChangeStatus status, Shell::ColorScheme scheme)
-{
-    switch (status) {
-    case GitChangeStatus::added:
-    case GitChangeStatus::untracked:
-        return Theme::green().resolved(scheme);
-    case GitChangeStatus::deleted:
-        return Theme::red().resolved(scheme);
-    case GitChangeStatus::renamed:
-    case GitChangeStatus::copied:
-        return Theme::blue().resolved(scheme);
-    case GitChangeStatus::conflict:
-        return Theme::orange().resolved(scheme);
-    case GitChangeStatus::modified:
-    case GitChangeStatus::typeChanged:
-    case GitChangeStatus::ignored:
-        break;
-    }
-    return Theme::secondary().resolved(scheme);
-}
-
-} // namespace
 
 bool FileTreeItemRow::isDropTarget() const { return dropPreview && dropPreview->destinationID == visibleItem.id(); }
 
@@ -109,7 +83,7 @@ void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget*
         if (item.gitDecoration) {
             painter.setFont(Theme::font(10, QFont::DemiBold, true));
             const int width = painter.fontMetrics().horizontalAdvance(item.gitDecoration->badge);
-            painter.setPen(badgeColor(item.gitDecoration->status, scheme));
+            painter.setPen(Theme::changeColor(item.gitDecoration->status, Theme::secondary()).resolved(scheme));
             painter.drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight, item.gitDecoration->badge);
             right -= width + itemSpacing;
         }

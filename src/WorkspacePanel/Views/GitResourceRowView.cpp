@@ -11,31 +11,10 @@
 namespace WorkspacePanel {
 
 namespace Theme = WorkspacePanelTheme;
-using GitDomain::GitChangeStatus;
 
 namespace {
 
 constexpr int checkBoxSide = 14;
-
-QColor statusColor(GitChangeStatus status, Shell::ColorScheme scheme)
-{
-    switch (status) {
-    case GitChangeStatus::added:
-    case GitChangeStatus::untracked:
-        return Theme::green().resolved(scheme);
-    case GitChangeStatus::deleted:
-        return Theme::red().resolved(scheme);
-    case GitChangeStatus::conflict:
-        return Theme::orange().resolved(scheme);
-    case GitChangeStatus::modified:
-    case GitChangeStatus::renamed:
-    case GitChangeStatus::copied:
-    case GitChangeStatus::typeChanged:
-    case GitChangeStatus::ignored:
-        break;
-    }
-    return Theme::blue().resolved(scheme);
-}
 
 void drawCheckBox(QPainter& painter, const QRect& rect, bool on, qreal opacity, Shell::ColorScheme scheme)
 {
@@ -188,7 +167,7 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
         const bool unstage = row.mode == GitSectionMode::unstage;
         drawCheckBox(painter, checkBox(cell), unstage, isHovering || isSelected || unstage ? 1.0 : 0.35, scheme);
         int x = checkBox(cell).right() + 1 + 8;
-        const QColor status = statusColor(row.resource.status, scheme);
+        const QColor status = Theme::changeColor(row.resource.status, Theme::blue()).resolved(scheme);
         const QRectF badge(x, back.center().y() - 9, 18, 18);
         QPainterPath badgeShape;
         badgeShape.addRoundedRect(badge, 4, 4);

@@ -140,6 +140,28 @@ const Shell::AdaptiveColor& orange()
 
 QColor accent() { return Shell::ShellTheme::accent().light; }
 
+const Shell::AdaptiveColor& changeColor(GitDomain::GitChangeStatus status, const Shell::AdaptiveColor& edited)
+{
+    using GitDomain::GitChangeStatus;
+    switch (status) {
+    case GitChangeStatus::added:
+    case GitChangeStatus::untracked:
+        return green();
+    case GitChangeStatus::deleted:
+        return red();
+    case GitChangeStatus::renamed:
+    case GitChangeStatus::copied:
+        return blue();
+    case GitChangeStatus::conflict:
+        return orange();
+    case GitChangeStatus::modified:
+    case GitChangeStatus::typeChanged:
+    case GitChangeStatus::ignored:
+        break;
+    }
+    return edited;
+}
+
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));

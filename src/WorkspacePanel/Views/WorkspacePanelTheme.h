@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GitDomain/GitChangeStatus.h"
 #include "Shell/AdaptiveColor.h"
 
 #include <QColor>
@@ -25,6 +26,10 @@ const Shell::AdaptiveColor& green();
 const Shell::AdaptiveColor& red();
 const Shell::AdaptiveColor& orange();
 QColor accent();
+// What marks a change of each status, in the file tree and the Source Control list alike: added or
+// untracked green, deleted red, a conflict orange, renamed or copied blue; an edit in place, a type
+// change or an ignored file `edited`, which each list picks for how loud its rows are.
+const Shell::AdaptiveColor& changeColor(GitDomain::GitChangeStatus status, const Shell::AdaptiveColor& edited);
 
 QColor withAlpha(QColor color, qreal alpha);
 // The interface font at a pixel size and weight, monospaced on request.
