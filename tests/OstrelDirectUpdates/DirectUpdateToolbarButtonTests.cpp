@@ -45,8 +45,9 @@ TEST(DirectUpdateToolbarButton, EachStatusShowsItsStateHelpAndClickability)
         EXPECT_EQ(!button.isHidden(), row.shown);
         EXPECT_EQ(button.toolTip(), QString::fromUtf8(row.help));
         // The label is painted: screen readers get the help text as the button's name.
-        if (row.shown)
+        if (row.shown) {
             EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name), QString::fromUtf8(row.help));
+        }
         EXPECT_EQ(button.isEnabled(), row.enabled);
         EXPECT_EQ(button.showsBusyIndicator(), row.busy);
         const int before = requests;

@@ -272,7 +272,7 @@ void WorkspaceNavigatorStore::markManualTitle(const QUuid& area)
 
 void WorkspaceNavigatorStore::restoreTitle(const QUuid& area, bool manual)
 {
-    restoredTitleAreas_.insert(area, std::nullopt);
+    restoredTitleAreas_[area] = std::nullopt;
     if (!manual || manualTitleAreas_.contains(area))
         return;
     manualTitleAreas_.insert(area);

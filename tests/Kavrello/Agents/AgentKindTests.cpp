@@ -78,8 +78,9 @@ TEST(AgentKind, EachKindIsItsRowOfTheAgentsTable)
         EXPECT_EQ(launchCommand(kind, std::nullopt), program.command);
         EXPECT_EQ(AgentLifecycleDomain::AgentProcessNames::all().contains(program.name.toString()), program.knownByProcess);
         for (const QStringView package : program.packages) {
-            if (!package.isEmpty())
+            if (!package.isEmpty()) {
                 EXPECT_EQ(Terminal::agentOfPackagePath(QStringLiteral("/usr/lib/node_modules/") + package.toString() + QStringLiteral("/bin/x")), program.name);
+            }
         }
     }
     EXPECT_EQ(AgentLifecycleDomain::agentProgram(u"Claude"), nullptr) << "compared exactly";

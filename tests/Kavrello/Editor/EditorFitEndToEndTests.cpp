@@ -134,17 +134,18 @@ protected:
     {
         const QRgb ground = background(image, area);
         QList<double> middles;
-        std::optional<int> start;
+        constexpr int none = -1; // no band begun
+        int start = none;
         for (int y = area.top(); y <= area.bottom() + 1; ++y) {
             bool ink = false;
             for (int x = area.left(); y <= area.bottom() && x <= area.right() && !ink; ++x)
                 ink = isInk(image.pixel(x, y), ground);
-            if (ink && !start)
+            if (ink && start == none)
                 start = y;
-            if (!ink && start) {
-                if (*start > area.top() && y <= area.bottom())
-                    middles.append((*start + y - 1) / 2.0);
-                start.reset();
+            if (!ink && start != none) {
+                if (start > area.top() && y <= area.bottom())
+                    middles.append((start + y - 1) / 2.0);
+                start = none;
             }
         }
         return middles;

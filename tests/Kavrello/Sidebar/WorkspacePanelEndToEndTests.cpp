@@ -918,7 +918,6 @@ TEST_F(WorkspacePanelWindow, TheSearchTabFollowsTheActiveWorkspace)
     const QString firstRoot = QDir::cleanPath(first.path()), secondRoot = QDir::cleanPath(second.path());
     ASSERT_NO_FATAL_FAILURE(enter(firstRoot));
     ASSERT_TRUE(showSearch());
-    const auto field = [&] { return searchField(); };
     ASSERT_TRUE(type(QStringLiteral("sharedword")));
     // The rows the tab shows.
     const auto shown = [&] {
