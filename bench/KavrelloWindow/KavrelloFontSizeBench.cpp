@@ -48,49 +48,6 @@ void splitIntoTwenty(KavrelloStore& store)
     }
 }
 
-// Like the shared frame watch, but a terminal counts as painted when it or a child of it paints:
-// with a GL surface the surface child draws the frame and the view itself need not.
-class TerminalsPaintWatch : public QObject {
-public:
-    explicit TerminalsPaintWatch(const std::vector<Terminal::PasteTerminalView*>& terminals)
-        : unpainted_(terminals.begin(), terminals.end())
-    {
-    }
-    std::optional<FrameMoment> moment;
-    void settle()
-    {
-        if (unpainted_.empty() && !moment)
-            moment = FrameMoment { std::chrono::steady_clock::now(), threadCpuMilliseconds() };
-    }
-    size_t unpainted() const { return unpainted_.size(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Paint:
-            for (QObject* object = watched; object; object = object->parent())
-                std::erase(unpainted_, object);
-            break;
-        case QEvent::MetaCall:
-        case QEvent::Timer:
-        case QEvent::SockAct:
-        case QEvent::Expose:
-        case QEvent::UpdateRequest:
-        case QEvent::LayoutRequest:
-        case QEvent::DeferredDelete:
-            settle();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    std::vector<QObject*> unpainted_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +90,7 @@ int main(int argc, char** argv)
     for (int change = 0; change < changes; ++change) {
         const double size = change % 2 == 0 ? 14 : 12;
         // Watching from before the change: a view may paint within it.
-        TerminalsPaintWatch watch(terminals);
+        FrameWatch watch({ terminals.begin(), terminals.end() }, true);
         QCoreApplication::instance()->installEventFilter(&watch);
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = threadCpuMilliseconds();

@@ -96,10 +96,13 @@ struct FrameMoment {
 // loop dispatches marks the end of that paint, which flushes the frame before it returns. Waiting
 // for the loop's turn to end instead would count whatever else that turn runs (the hidden
 // workspaces' start-up, for one).
+// With `childrenPaintForThem`, a widget counts as painted when it or a child of it paints: with a
+// GL surface the surface child draws a terminal's frame and the view itself need not.
 class FrameWatch : public QObject {
 public:
-    explicit FrameWatch(std::vector<QObject*> widgets)
+    explicit FrameWatch(std::vector<QObject*> widgets, bool childrenPaintForThem = false)
         : unpainted_(std::move(widgets))
+        , childrenPaintForThem_(childrenPaintForThem)
     {
     }
     std::optional<FrameMoment> moment;
@@ -108,13 +111,15 @@ public:
         if (unpainted_.empty() && !moment)
             moment = FrameMoment { std::chrono::steady_clock::now(), threadCpuMilliseconds() };
     }
+    size_t unpainted() const { return unpainted_.size(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::Paint:
-            std::erase(unpainted_, watched);
+            for (QObject* object = watched; object; object = childrenPaintForThem_ ? object->parent() : nullptr)
+                std::erase(unpainted_, object);
             break;
         case QEvent::MetaCall:
         case QEvent::Timer:
@@ -133,6 +138,7 @@ protected:
 
 private:
     std::vector<QObject*> unpainted_;
+    bool childrenPaintForThem_ = false;
 };
 
 // Turns the event loop until each of the widgets has painted and that paint has been flushed.
