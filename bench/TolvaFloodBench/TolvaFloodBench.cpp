@@ -21,9 +21,11 @@
 // through MIT-SHM). The worst and the median of each 50 are reported.
 //
 // Usage: TolvaFloodBench [--rounds N] [--mib N] [--keys N] [--no-keys] [--keys-only] [--gpu-only]
-//                        [--painter-only] [--tolva PATH ...]
+//                        [--painter-only] [--streams ascii,mixed,redraw,sync] [--tolva PATH ...]
 //        (default 5 rounds of 16 MiB streams, medians reported; 50 keys a case). With
 //        TOLVA_FLOOD_SHOTS=DIR set, pictures of the key phase's window (PPM) are written there.
+//        With TOLVA_FLOOD_PERF=DIR set, the main thread of each tolva is recorded by perf
+//        (DWARF call graphs) through each flood of the last round, into DIR/STREAM-SUBJECT.data.
 
 #include "FloodStreams.h"
 #include "XProbe/XProbe.h"
@@ -79,6 +81,34 @@ void removeTree(const std::string& path)
             std::fprintf(stderr, "TolvaFloodBench: could not remove %s\n", path.c_str());
     }
 }
+
+// `perf record` of a process's main thread until stopped, when TOLVA_FLOOD_PERF names a folder.
+class PerfRecording {
+public:
+    PerfRecording(pid_t pid, const std::string& name)
+    {
+        const char* folder = std::getenv("TOLVA_FLOOD_PERF");
+        if (folder == nullptr || *folder == 0)
+            return;
+        std::string file = std::string(folder) + "/" + name + ".data";
+        std::replace(file.begin() + static_cast<std::ptrdiff_t>(std::strlen(folder)) + 1, file.end(), ' ', '-');
+        pid_ = spawn({ "perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "4000", "-t", std::to_string(pid), "-o", file }, {});
+        // perf needs a moment to attach before the flood starts.
+        sleepMs(700);
+    }
+    ~PerfRecording()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGINT);
+        waitpid(pid_, nullptr, 0);
+    }
+    PerfRecording(const PerfRecording&) = delete;
+    PerfRecording& operator=(const PerfRecording&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
 
 // The line protocol of one TolvaFloodAgent.
 class Agent {
@@ -614,8 +644,8 @@ void timeKeys(Instance& instance, Typist& typist, Cells cells, int column, KeySy
     }
 }
 
-void runKeys(Display* display, const std::string& displayName, const Subject& subject, const std::vector<std::string>& files,
-    int count, std::vector<KeyFigures>& figures)
+void runKeys(Display* display, const std::string& displayName, const Subject& subject, const std::vector<FloodStreams::Kind>& kinds,
+    const std::vector<std::string>& files, int count, std::vector<KeyFigures>& figures)
 {
     std::printf("keys while a pane floods, %s\n", subject.label.c_str());
     Instance instance(display, displayName, subject, true);
@@ -707,13 +737,13 @@ void runKeys(Display* display, const std::string& displayName, const Subject& su
         timeKeys(instance, typist, *editorCells, calibrationKeys, letter, count, f.editor, f.editorMissed, random);
         flooder->request("stop", 30000, ConnectionNumber(display), instance.pumper());
         if (const char* shots = std::getenv("TOLVA_FLOOD_SHOTS"))
-            saveShot(instance, std::string(shots) + "/keys-" + FloodStreams::shortName(FloodStreams::allKinds[s]) + ".ppm");
+            saveShot(instance, std::string(shots) + "/keys-" + FloodStreams::shortName(kinds[s]) + ".ppm");
         for (int k = 0; k < count; ++k)
             typist.key(XK_BackSpace);
         instance.settle(300);
         letter = letter == XK_z ? XK_b : letter + 1;
         std::printf("  %-26s pane worst %7.2f median %6.2f (%d missed) | editor worst %7.2f median %6.2f (%d missed) ms\n",
-            FloodStreams::name(FloodStreams::allKinds[s]), f.pane.max(), f.pane.median(), f.paneMissed, f.editor.max(),
+            FloodStreams::name(kinds[s]), f.pane.max(), f.pane.median(), f.paneMissed, f.editor.max(),
             f.editor.median(), f.editorMissed);
     }
 }
@@ -731,6 +761,7 @@ int main(int argc, char** argv)
     bool gpu = true;
     bool painter = true;
     std::vector<std::string> binaries;
+    std::vector<FloodStreams::Kind> kinds(std::begin(FloodStreams::allKinds), std::end(FloodStreams::allKinds));
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--rounds" && i + 1 < argc)
@@ -749,9 +780,15 @@ int main(int argc, char** argv)
             gpu = false;
         else if (argument == "--tolva" && i + 1 < argc)
             binaries.emplace_back(argv[++i]);
-        else {
+        else if (argument == "--streams" && i + 1 < argc) {
+            const std::string list = "," + std::string(argv[++i]) + ",";
+            kinds.clear();
+            for (const FloodStreams::Kind kind : FloodStreams::allKinds)
+                if (list.find("," + std::string(FloodStreams::shortName(kind)) + ",") != std::string::npos)
+                    kinds.push_back(kind);
+        } else {
             std::fprintf(stderr, "usage: TolvaFloodBench [--rounds N] [--mib N] [--keys N] [--no-keys] [--keys-only] [--gpu-only] "
-                                 "[--painter-only] [--tolva PATH ...]\n");
+                                 "[--painter-only] [--streams ascii,mixed,redraw,sync] [--tolva PATH ...]\n");
             return 2;
         }
     }
@@ -761,7 +798,7 @@ int main(int argc, char** argv)
     const std::string streams = mkdtemp(streamPattern);
     std::vector<std::string> files;
     std::vector<double> sizes;
-    for (const FloodStreams::Kind kind : FloodStreams::allKinds) {
+    for (const FloodStreams::Kind kind : kinds) {
         const std::string text = FloodStreams::generate(kind, mib << 20, targetCols, targetRows);
         files.push_back(streams + "/" + FloodStreams::shortName(kind) + ".txt");
         writeFile(files.back(), text);
@@ -836,9 +873,14 @@ int main(int argc, char** argv)
                     Agent* agent = instance->agent(1);
                     instance->pump();
                     instance->frames().reset();
+                    std::optional<PerfRecording> perf;
+                    // The last round: the glyphs and caches are warm, as in most of the rounds.
+                    if (round == rounds - 1)
+                        perf.emplace(instance->pid(), std::string(FloodStreams::shortName(kinds[f])) + "-" + subjects[s].label);
                     const std::uint64_t cpuBefore = mainThreadCpuNs(instance->pid());
                     const auto answer = agent->request("flood " + files[f], 120000, ConnectionNumber(display), instance->pumper());
                     const std::uint64_t cpuAfter = mainThreadCpuNs(instance->pid());
+                    perf.reset();
                     instance->pump();
                     unsigned long long ns = 0;
                     if (!answer || std::sscanf(answer->c_str(), "flood %llu", &ns) != 1) {
@@ -864,7 +906,7 @@ int main(int argc, char** argv)
                 const FloodFigures& figures = flood[f][s];
                 if (figures.parseMs.values.empty())
                     continue;
-                std::printf("  %-26s %-20s %10.1f %10.1f %9.2f %16.1f %8.0f\n", FloodStreams::name(FloodStreams::allKinds[f]),
+                std::printf("  %-26s %-20s %10.1f %10.1f %9.2f %16.1f %8.0f\n", FloodStreams::name(kinds[f]),
                     subjects[s].label.c_str(), figures.parseMs.median(), floor[f].median(), figures.ratio.median(),
                     figures.cpuMsPer16MiB.median(), figures.frames.median());
             }
@@ -877,7 +919,7 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::vector<std::vector<KeyFigures>> keyFigures(subjects.size(), std::vector<KeyFigures>(files.size()));
         for (std::size_t s = 0; s < subjects.size(); ++s)
-            runKeys(display, server.display, subjects[s], files, keys, keyFigures[s]);
+            runKeys(display, server.display, subjects[s], kinds, files, keys, keyFigures[s]);
         std::printf("\n  %-26s %-20s %12s %12s %12s %12s  (ms, %d keys after the first second of flood)\n", "keys while a pane floods",
             "subject", "pane worst", "pane median", "editor worst", "editor median", keys);
         for (std::size_t f = 0; f < files.size(); ++f) {
@@ -885,7 +927,7 @@ int main(int argc, char** argv)
                 const KeyFigures& k = keyFigures[s][f];
                 if (k.pane.values.empty())
                     continue;
-                std::printf("  %-26s %-20s %12.2f %12.2f %12.2f %12.2f\n", FloodStreams::name(FloodStreams::allKinds[f]),
+                std::printf("  %-26s %-20s %12.2f %12.2f %12.2f %12.2f\n", FloodStreams::name(kinds[f]),
                     subjects[s].label.c_str(), k.pane.max(), k.pane.median(), k.editor.max(), k.editor.median());
             }
         }

@@ -80,10 +80,20 @@ bool Terminal::synchronizedOutputEndsInThisFeed()
     const std::span<const std::uint8_t> rest = parser_->unparsedAfterDispatch();
     if (rest.empty() || rest.data() + rest.size() == noSynchronizedOutputEndBefore_)
         return false;
+    // Found by its '?', which the rest of a frame rarely holds: a search for the whole sequence
+    // stepped through every ESC of the frame's colours.
     static constexpr std::string_view end = "\x1b[?2026l";
-    if (memmem(rest.data(), rest.size(), end.data(), end.size()) != nullptr)
-        return true;
-    noSynchronizedOutputEndBefore_ = rest.data() + rest.size();
+    const auto* const first = rest.data();
+    const auto* const last = first + rest.size();
+    for (const std::uint8_t* at = first + 2; at < last;) {
+        const auto* mark = static_cast<const std::uint8_t*>(std::memchr(at, '?', static_cast<std::size_t>(last - at)));
+        if (mark == nullptr)
+            break;
+        if (static_cast<std::size_t>(last - mark) >= end.size() - 2 && std::memcmp(mark - 2, end.data(), end.size()) == 0)
+            return true;
+        at = mark + 1;
+    }
+    noSynchronizedOutputEndBefore_ = last;
     return false;
 }
 

@@ -96,10 +96,12 @@ void TerminalGpuView::drawRequestedFrame()
 
 QRect TerminalGpuView::drawFrame(bool mayDeferRead)
 {
-    // A frame still being drawn and not read refuses the next: read it now, waiting for the
-    // driver, rather than putting this frame off.
+    // A frame still being drawn and not read refuses the next. A paint, or output that has all
+    // come (a keystroke's echo), reads it now, waiting for the driver; while more output waits,
+    // the renderer puts this frame off until the driver is done, and this thread goes on with the
+    // output meanwhile.
     QRect earlier;
-    if (readQueued_ && renderer_ && renderer_->frameInFlight())
+    if ((!mayDeferRead || !terminal_.outputStreaming()) && readQueued_ && renderer_ && renderer_->frameInFlight())
         earlier = readUnread();
     return earlier | drawNextFrame(mayDeferRead);
 }
@@ -220,6 +222,8 @@ QRect TerminalGpuView::readUnread()
     // Reading waited for the frame: its buffers can go back to the pool.
     if (renderer_)
         renderer_->checkFrameCompletion();
+    if (frameRead)
+        frameRead();
     return bandRect(band);
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
     void drawRequestedFrame();
     // What the frames drawn so far show, in device pixels.
     QImage grabFramebuffer();
+    // A large band drawn and left to read once the driver is done with it (see drawFrame).
+    bool readPending() const { return readQueued_; }
+    // Called each time what frames drew has been read into the image.
+    std::function<void()> frameRead;
 
 Q_SIGNALS:
     // The renderer could not be made.

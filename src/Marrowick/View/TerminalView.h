@@ -599,6 +599,8 @@ public:
     // One GL redraw within a frame interval, for changes that bypass the display update.
     void scheduleMetalRedraw();
     bool pendingMetalDisplay() const { return pendingMetalDisplay_; }
+    // Whether more output waits to be fed after what is fed now.
+    bool outputStreaming() const { return moreOutputQueued(); }
     // Redraws every shown row on whichever path draws.
     void redrawAll();
     // The GL view lost its renderer (a new context that could not be set up): logged, and the view
@@ -722,6 +724,9 @@ private:
     std::uint64_t lastFrameEndNs_ = 0;
     std::uint64_t lastFrameCostNs_ = 0;
     void frameDrawn(std::uint64_t startNs);
+    // A GL frame left to read once drawn: when its update began.
+    std::optional<std::uint64_t> unreadFrameStartNs_;
+    void gpuFrameRead();
     std::unique_ptr<MainLoopScheduler::Task> syncEndRenderTimer_;
     std::uint64_t lastSyncOutputFlush_ = 0;
     bool inSyncSequence_ = false;

@@ -126,7 +126,12 @@ void TerminalView::performDisplayUpdate()
     // This is the coalesced update: its GL frame is drawn now rather than on the next turn.
     if (metalView_ != nullptr) {
         metalView_->drawRequestedFrame();
-        frameDrawn(start);
+        // A frame the driver's raster thread is still drawing has cost as long as it takes to
+        // draw: it ends when it is read back.
+        if (metalView_->readPending())
+            unreadFrameStartNs_ = start;
+        else
+            frameDrawn(start);
     }
     if (debug_ != nullptr)
         debug_->refresh();
@@ -137,6 +142,20 @@ void TerminalView::frameDrawn(std::uint64_t startNs)
 {
     lastFrameEndNs_ = uptimeNanoseconds();
     lastFrameCostNs_ = lastFrameEndNs_ >= startNs ? lastFrameEndNs_ - startNs : 0;
+}
+
+void TerminalView::gpuFrameRead()
+{
+    const auto start = std::exchange(unreadFrameStartNs_, std::nullopt);
+    if (!start)
+        return;
+    frameDrawn(*start);
+    // An update queued while the frame was drawn took its time from the frame before.
+    if (pendingDisplay_ && pendingDisplayTask_) {
+        pendingDisplayTask_.reset();
+        pendingDisplay_ = false;
+        scheduleDisplayUpdate();
+    }
 }
 
 void TerminalView::updateDisplay()

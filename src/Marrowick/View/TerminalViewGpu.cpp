@@ -50,6 +50,7 @@ std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabl
         if (auto proved = probe(); !proved)
             return proved;
         metalView_ = new TerminalGpuView(*this, GlRenderContext::shared());
+        metalView_->frameRead = [this] { gpuFrameRead(); };
         connect(metalView_, &TerminalGpuView::rendererFailed, this,
             [this](const MetalError& error) { fallBackToPainter(error); }, Qt::QueuedConnection);
         metalView_->setGeometry(rect());
@@ -107,6 +108,7 @@ void TerminalView::removeMetalView()
         delete std::exchange(metalView_, nullptr);
     }
     metalDirtyRange_.reset();
+    unreadFrameStartNs_.reset();
     pendingMetalDisplayTask_.reset();
     pendingMetalDisplay_ = false;
     if (caretView_ != nullptr) {

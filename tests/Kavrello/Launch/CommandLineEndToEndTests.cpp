@@ -206,13 +206,13 @@ bool glDriverLoaded(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("_dri.so");
 }
 
-TEST_F(ProgramWindow, MesasSoftwareRasterizerDrawsWithNoThreadOfItsOwnUnlessTheUserChoseAndTheProgramSeesOnlyTheUsersChoice)
+TEST_F(ProgramWindow, MesasSoftwareRasterizerDrawsOnOneThreadOfItsOwnUnlessTheUserChoseAndTheProgramSeesOnlyTheUsersChoice)
 {
     struct Case {
         std::optional<QString> chosen;
         int threads;
     };
-    for (const Case& test : { Case { std::nullopt, 0 }, Case { QStringLiteral("3"), 3 } }) {
+    for (const Case& test : { Case { std::nullopt, 1 }, Case { QStringLiteral("3"), 3 } }) {
         SCOPED_TRACE(test.chosen.value_or(QStringLiteral("not set")).toStdString());
         const QString seen = path("environment.txt");
         const QString done = path("done");

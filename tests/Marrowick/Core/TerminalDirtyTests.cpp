@@ -95,6 +95,29 @@ TEST_F(TerminalFixture, AnUpdateWholeInOneFeedTakesNoSnapshotNorDeadline)
     EXPECT_EQ(scheduler.scheduledCount, 1u);
 }
 
+// Whether an update ends in the feed that began it is told by the end sequence itself, not by
+// other private modes, question marks in text or an end cut short by the feed's end.
+TEST_F(TerminalFixture, OnlyAWholeEndSequenceLaterInTheFeedSparesTheSnapshot)
+{
+    struct Case {
+        const char* after;
+        bool snapshot;
+    };
+    const Case cases[] = {
+        { "\x1b[?25l what? \x1b[?2026l", false },
+        { "?\x1b[?2026l", false },
+        { "\x1b[?25l ?2026l [?2026l \x1b?2026l", true },
+        { "x\x1b[?2026", true },
+        { "\x1b[?2025l\x1b[?2027l", true },
+        { "", true },
+    };
+    for (const Case& c : cases) {
+        makeTerminal(smallOptions());
+        feed(std::string("\x1b[?2026h") + c.after);
+        EXPECT_EQ(delegate.snapshotAtLastBegin, c.snapshot) << c.after;
+    }
+}
+
 // A program that sends update after update, each split across two reads, keeps one deadline:
 // a begin moves it on, and its one task, when it fires early, waits for what is left, so about
 // one timer a second is armed instead of one an update. An update left open still ends a

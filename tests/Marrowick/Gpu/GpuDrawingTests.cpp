@@ -1054,6 +1054,48 @@ TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLongWhileOutputWaits
     }
 }
 
+// While more output waits, an update does not wait for the driver to finish drawing the whole
+// screen before it: this thread goes on with the output, and the update's frame is drawn once the
+// driver is done, showing what a frame drawn from scratch shows. (Output that has all come waits
+// and draws at once: ADisplayUpdateDrawsAndPaintsItsRowsBeforeItReturns.)
+TEST(GpuFramePacing, WhileOutputWaitsAnUpdateLeavesTheDriverToFinishTheFrameBefore)
+{
+    if (!gpuSuiteHasDisplay)
+        GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+    QWidget host;
+    host.resize(1600, 1000);
+    auto* view = new QueuedOutputView(QRect(0, 0, 1600, 1000), std::nullopt, &host);
+    view->setCaretViewTracksFocus(false);
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->isVisible(); }));
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    TerminalGpuView& gl = *view->metalView();
+    ASSERT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > 0 && !gl.readPending(); }));
+    const auto screen = [&](char letter) {
+        std::string text = "\x1b[H";
+        for (std::int64_t row = 0; row < view->getTerminal().rows(); ++row)
+            text += "\x1b[" + std::to_string(row + 1) + ";1H\x1b[3" + std::to_string(row % 7 + 1) + "m"
+                + std::string(static_cast<std::size_t>(view->getTerminal().cols()), letter);
+        return text;
+    };
+    view->queued = true;
+    view->feed(screen('a'));
+    view->performDisplayUpdate();
+    const auto frames = gl.framesDrawn();
+    ASSERT_TRUE(gl.readPending()) << "a whole screen is read once the driver has drawn it";
+    ASSERT_TRUE(gl.renderer()->frameInFlight());
+    view->feed(screen('b'));
+    view->performDisplayUpdate();
+    EXPECT_EQ(gl.framesDrawn(), frames) << "the update waited for the driver";
+    view->queued = false;
+    ASSERT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > frames && !gl.readPending() && !gl.renderer()->frameInFlight(); }));
+    const QImage shown = gl.grabFramebuffer();
+    view->redrawAll();
+    const auto redrawn = gl.framesDrawn();
+    ASSERT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > redrawn && !gl.readPending(); }));
+    EXPECT_TRUE(gl.grabFramebuffer() == shown) << "the frame put off did not show the last output";
+}
+
 TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady)
 {
     if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))

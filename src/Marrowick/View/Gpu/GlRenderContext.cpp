@@ -156,12 +156,12 @@ QSurfaceFormat GlRenderContext::surfaceFormat()
 
 void GlRenderContext::configureProcess()
 {
-    // llvmpipe draws each frame on the thread that submits it, unless the user chose a number of
-    // raster threads. A terminal's frame is mostly a row or two, which costs less to draw here
-    // than to hand to another thread and wait for; and while output streams, a raster thread
-    // takes one of the cores the output is written, read and parsed on, which slowed the stream
-    // more than drawing here does.
-    setOwnEnvironmentVariable("LP_NUM_THREADS", "0");
+    // llvmpipe draws on one raster thread of its own, unless the user chose a number of raster
+    // threads: while output streams, a whole screen's frame (several milliseconds of drawing)
+    // is drawn there while this thread goes on parsing, and read back once drawn. Drawn on the
+    // thread that submits it, every streamed frame held the output up that long. One thread, not
+    // one a core: more take the cores the output is written, read and parsed on.
+    setOwnEnvironmentVariable("LP_NUM_THREADS", "1");
 #ifdef __GLIBC__
     // llvmpipe allocates a frame's scene memory as it draws and frees it after. glibc gives freed
     // memory at the top of the heap back to the kernel past 128 KiB, so each streamed frame took

@@ -42,7 +42,7 @@ public:
     // The format asked for: 3.3 core, no depth or stencil, no swap interval.
     static QSurfaceFormat surfaceFormat();
     // Settings the driver reads when it loads, made in main before any thread starts: Mesa's
-    // software rasterizer (llvmpipe) draws on the thread that submits a frame unless the user chose
+    // software rasterizer (llvmpipe) draws on one raster thread of its own unless the user chose
     // a number of raster threads, and the heap keeps freed memory rather than giving it back to the
     // kernel after every frame.
     static void configureProcess();
