@@ -120,6 +120,9 @@ void TerminalView::scheduleDisplayUpdate()
 
 void TerminalView::performDisplayUpdate()
 {
+    // Run directly (not by its task), the update leaves no task to run it again with nothing to
+    // draw: that run drew a frame for the caret, and built the rows whose new glyphs this one put off.
+    pendingDisplayTask_.reset();
     const std::uint64_t start = uptimeNanoseconds();
     lastDisplayUpdateNs_ = start;
     updateDisplay();

@@ -711,6 +711,23 @@ TEST_F(GpuWindow, ADisplayUpdateDrawsAndPaintsItsRowsBeforeItReturns)
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }));
 }
 
+// A display update run directly (as a bench runs each one) is the coalesced one: its feed's
+// scheduled update does not run again after it and draw a second frame with nothing changed.
+TEST_F(GpuWindow, AnUpdateRunDirectlyLeavesNoSecondFrameBehind)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    TerminalGpuView& gl = *view->metalView();
+    view->feed("\x1b[2J\x1b[5;1Hsettled");
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    processEventsUntil([] { return false; }, 100);
+    view->feed("one frame");
+    const auto frames = gl.framesDrawn();
+    view->performDisplayUpdate();
+    EXPECT_EQ(gl.framesDrawn(), frames + 1);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(gl.framesDrawn(), frames + 1);
+}
+
 // After a keystroke's paint the window settles with the X server while it is idle, so the next
 // keystroke's paint does not wait for it; what the paint put stays on screen, on both paths.
 TEST_F(GpuWindow, AWindowSettlesWithTheServerAfterAPaintAndKeepsShowingIt)
