@@ -722,6 +722,8 @@ private:
     std::uint64_t lastFrameEndNs_ = 0;
     std::uint64_t lastFrameCostNs_ = 0;
     void frameDrawn(std::uint64_t startNs);
+    // The coalesced update's task: put off while a key typed into another widget awaits its echo.
+    void performDisplayUpdateUnlessKeyWaits();
     std::unique_ptr<MainLoopScheduler::Task> syncEndRenderTimer_;
     std::uint64_t lastSyncOutputFlush_ = 0;
     bool inSyncSequence_ = false;
