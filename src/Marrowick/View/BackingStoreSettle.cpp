@@ -1,7 +1,7 @@
 #include "Marrowick/View/BackingStoreSettle.h"
 
 #include <QBackingStore>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QRegion>
 #include <QTimer>
 #include <QWindow>
@@ -66,15 +66,17 @@ bool hasAlpha(const QWidget& window)
 
 void afterPaint(QWidget& widget, const QRegion& region)
 {
-    static const bool x11 = QApplication::platformName() == QLatin1String("xcb");
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (!x11 || region.isEmpty())
         return;
     // Only where the next keystroke paints: settling waits for the server on this thread, and a
     // pane streaming output elsewhere would make every settle wait for its last screenful.
-    const QWidget* focus = QApplication::focusWidget();
+    // The window's own focus widget: keys reach it on a display with no window manager to make
+    // the window active too.
+    QWidget* window = widget.window();
+    const QWidget* focus = window->focusWidget();
     if (focus == nullptr || !(focus == &widget || focus->isAncestorOf(&widget) || widget.isAncestorOf(focus)))
         return;
-    QWidget* window = widget.window();
     QBackingStore* store = window->backingStore();
     if (store == nullptr || store->paintDevice() == nullptr || hasAlpha(*window))
         return;

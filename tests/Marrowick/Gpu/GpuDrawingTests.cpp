@@ -749,7 +749,7 @@ TEST_F(GpuWindow, AWindowSettlesWithTheServerAfterAPaintOfTheFocusedViewAndKeeps
             SCOPED_TRACE(testing::Message() << (gpu ? "gl" : "qp") << (focused ? ", focused" : ", focus elsewhere"));
             QWidget& focus = focused ? static_cast<QWidget&>(*view) : *elsewhere;
             focus.setFocus();
-            ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == &focus; }));
+            ASSERT_TRUE(processEventsUntil([&] { return host->focusWidget() == &focus; }));
             ASSERT_TRUE(view->setMetalRendererEnabled(gpu));
             view->feed("\x1b[2J\x1b[3;1H");
             ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
