@@ -69,7 +69,14 @@ void afterPaint(QWidget& widget, const QRegion& region)
     static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (!x11 || region.isEmpty())
         return;
+    // Only where the next keystroke paints: settling waits for the server on this thread, and a
+    // pane streaming output elsewhere would make every settle wait for its last screenful.
+    // The window's own focus widget: keys reach it on a display with no window manager to make
+    // the window active too.
     QWidget* window = widget.window();
+    const QWidget* focus = window->focusWidget();
+    if (focus == nullptr || !(focus == &widget || focus->isAncestorOf(&widget) || widget.isAncestorOf(focus)))
+        return;
     QBackingStore* store = window->backingStore();
     if (store == nullptr || store->paintDevice() == nullptr || hasAlpha(*window))
         return;

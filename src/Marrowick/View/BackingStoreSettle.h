@@ -17,6 +17,7 @@ namespace BackingStoreSettle {
 constexpr int delayMs = 4;
 
 // `widget` painted `region` (its own coordinates) and its window is about to put it on screen.
+// Settled only when the widget holds the keyboard focus, or sits in or around the one that does.
 // Nothing on platforms other than X11, or for a window with an alpha channel (whose backing store
 // clears what a paint begins with).
 void afterPaint(QWidget& widget, const QRegion& region);

@@ -3,6 +3,7 @@
 #include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
+#include "Marrowick/View/KeyEchoPriority.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalView.h"
 
@@ -79,6 +80,9 @@ void TerminalGpuView::requestFrame()
         this,
         [this] {
             frameQueued_ = false;
+            // Frames of its own (new glyphs shown late, the caret) wait for a key typed elsewhere too.
+            if (frameRequested_ && KeyEchoPriority::shared().hold(*this, [this] { requestFrame(); }))
+                return;
             drawRequestedFrame();
         },
         Qt::QueuedConnection);

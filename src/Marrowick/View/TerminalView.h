@@ -727,6 +727,8 @@ private:
     // A GL frame left to read once drawn: when its update began.
     std::optional<std::uint64_t> unreadFrameStartNs_;
     void gpuFrameRead();
+    // The coalesced update's task: put off while a key typed into another widget awaits its echo.
+    void performDisplayUpdateUnlessKeyWaits();
     std::unique_ptr<MainLoopScheduler::Task> syncEndRenderTimer_;
     std::uint64_t lastSyncOutputFlush_ = 0;
     bool inSyncSequence_ = false;

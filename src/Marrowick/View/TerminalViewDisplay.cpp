@@ -3,6 +3,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/KeyEchoPriority.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/TerminalDebugView.h"
@@ -115,11 +116,25 @@ void TerminalView::scheduleDisplayUpdate()
             delayNs = earliest - now;
     }
     pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
-        [this] { performDisplayUpdate(); });
+        [this] { performDisplayUpdateUnlessKeyWaits(); });
+}
+
+void TerminalView::performDisplayUpdateUnlessKeyWaits()
+{
+    // A key typed elsewhere is drawn first; this update follows at once.
+    const bool held = KeyEchoPriority::shared().hold(*this, [this] {
+        if (pendingDisplay_)
+            performDisplayUpdate();
+    });
+    if (!held)
+        performDisplayUpdate();
 }
 
 void TerminalView::performDisplayUpdate()
 {
+    // Run directly (not by its task), the update leaves no task to run it again with nothing to
+    // draw: that run drew a frame for the caret, and built the rows whose new glyphs this one put off.
+    pendingDisplayTask_.reset();
     const std::uint64_t start = uptimeNanoseconds();
     lastDisplayUpdateNs_ = start;
     updateDisplay();

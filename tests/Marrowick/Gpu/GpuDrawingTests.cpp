@@ -13,6 +13,7 @@
 #include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalGpuView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -711,22 +712,64 @@ TEST_F(GpuWindow, ADisplayUpdateDrawsAndPaintsItsRowsBeforeItReturns)
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }));
 }
 
+// A display update run directly (as a bench runs each one) is the coalesced one: its feed's
+// scheduled update does not run again after it and draw a second frame with nothing changed.
+TEST_F(GpuWindow, AnUpdateRunDirectlyLeavesNoSecondFrameBehind)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    TerminalGpuView& gl = *view->metalView();
+    view->feed("\x1b[2J\x1b[5;1Hsettled");
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    processEventsUntil([] { return false; }, 100);
+    view->feed("one frame");
+    const auto frames = gl.framesDrawn();
+    view->performDisplayUpdate();
+    EXPECT_EQ(gl.framesDrawn(), frames + 1);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(gl.framesDrawn(), frames + 1);
+}
+
 // After a keystroke's paint the window settles with the X server while it is idle, so the next
 // keystroke's paint does not wait for it; what the paint put stays on screen, on both paths.
-TEST_F(GpuWindow, AWindowSettlesWithTheServerAfterAPaintAndKeepsShowingIt)
+// Output painted while the keyboard is elsewhere (a pane streaming beside the one typed into) is
+// left unsettled: settling waits for the server on the main thread, and the keys typed elsewhere
+// would wait behind it.
+TEST_F(GpuWindow, AWindowSettlesWithTheServerAfterAPaintOfTheFocusedViewAndKeepsShowingIt)
 {
     const QSizeF cell = *view->cellDimension();
     const QRect row(0, static_cast<int>(2 * cell.height()), static_cast<int>(12 * cell.width()), static_cast<int>(cell.height()));
+    view->setFocusPolicy(Qt::StrongFocus);
+    auto* elsewhere = new QWidget(host.get());
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    elsewhere->show();
+    elsewhere->lower();
+    host->activateWindow();
     for (const bool gpu : { false, true }) {
-        ASSERT_TRUE(view->setMetalRendererEnabled(gpu));
-        view->feed("\x1b[2J\x1b[3;1H");
-        ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
-        const int settled = BackingStoreSettle::settledCount();
-        view->feed(gpu ? "typed on gl" : "typed on qp");
-        ASSERT_TRUE(processEventsUntil([&] { return BackingStoreSettle::settledCount() > settled; })) << gpu;
-        const QImage drawn = gpu ? view->metalView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32) : painterImage();
-        EXPECT_GT(measure(drawn, row).ink, 10) << gpu;
-        EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); })) << gpu;
+        for (const bool focused : { true, false }) {
+            SCOPED_TRACE(testing::Message() << (gpu ? "gl" : "qp") << (focused ? ", focused" : ", focus elsewhere"));
+            QWidget& focus = focused ? static_cast<QWidget&>(*view) : *elsewhere;
+            focus.setFocus();
+            ASSERT_TRUE(processEventsUntil([&] { return host->focusWidget() == &focus; }));
+            ASSERT_TRUE(view->setMetalRendererEnabled(gpu));
+            view->feed("\x1b[2J\x1b[3;1H");
+            ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+            // What that paint left to settle is settled before the count is read.
+            processEventsUntil([] { return false; }, 3 * BackingStoreSettle::delayMs);
+            const int settled = BackingStoreSettle::settledCount();
+            view->feed(focused ? "typed here" : "shown there");
+            const QImage drawn = [&] {
+                processEventsUntil([&] { return !view->pendingDisplay(); });
+                return gpu ? view->metalView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32) : painterImage();
+            }();
+            EXPECT_GT(measure(drawn, row).ink, 10);
+            EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }));
+            if (focused) {
+                EXPECT_TRUE(processEventsUntil([&] { return BackingStoreSettle::settledCount() > settled; }));
+            } else {
+                processEventsUntil([] { return false; }, 3 * BackingStoreSettle::delayMs);
+                EXPECT_EQ(BackingStoreSettle::settledCount(), settled);
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Marrowick/View/CaretView.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,73 @@ TEST_F(TerminalViewDisplay, StreamingOutputDrawsOncePerFrameInterval)
     view->feed("q");
     scheduler.advanceMs(0);
     EXPECT_FALSE(view->pendingDisplay());
+}
+
+// A key typed into another widget (the editor, another pane) is drawn before this view's output:
+// the view's due update waits until that widget has painted, then draws at once. A key typed into
+// the view itself holds nothing; a key whose widget goes away, or never paints, lets go of the
+// update by itself.
+TEST_F(TerminalViewDisplay, AKeyTypedElsewhereIsDrawnBeforeTheViewsOutput)
+{
+    auto* elsewhere = new QWidget(&host);
+    elsewhere->setGeometry(0, viewHeight + 10, 100, 50);
+    elsewhere->show();
+    const auto typeInto = [](QWidget& target) {
+        target.setFocusPolicy(Qt::StrongFocus);
+        target.setFocus();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&target, &key);
+    };
+    enum class Then { paintThere, nothing, removeThere };
+    struct Case {
+        const char* name;
+        bool intoView;
+        Then then;
+    };
+    const Case cases[] = {
+        { "typed elsewhere, painted there", false, Then::paintThere },
+        { "typed into the view", true, Then::nothing },
+        { "typed elsewhere, never painted", false, Then::nothing },
+        { "typed elsewhere, gone", false, Then::removeThere },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* target = c.intoView ? static_cast<QWidget*>(view) : elsewhere;
+        if (c.then == Then::removeThere) {
+            target = new QWidget(&host);
+            target->show();
+        }
+        // Nothing painted yet of its own: the next paint there is the key's.
+        scheduler.advanceMs(3 * frameMs);
+        processEventsUntil([] { return false; }, 50);
+        typeInto(*target);
+        view->feed("\x1b[Hb");
+        scheduler.advanceMs(3 * frameMs);
+        if (c.intoView) {
+            EXPECT_FALSE(view->pendingDisplay()) << "a key into the view holds it back";
+            continue;
+        }
+        // What is posted runs (not the timer that ends a hold): the update still waits.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(view->pendingDisplay()) << "drawn before the key's widget painted";
+        switch (c.then) {
+        case Then::paintThere:
+            target->repaint();
+            EXPECT_TRUE(view->pendingDisplay()) << "drawn inside the key's paint";
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(view->pendingDisplay()) << "still held once the key's widget painted";
+            break;
+        case Then::removeThere:
+            delete target;
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(view->pendingDisplay()) << "held by a widget that is gone";
+            break;
+        case Then::nothing:
+            EXPECT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); })) << "held for good";
+            break;
+        }
+        EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
+    }
 }
 
 TEST_F(TerminalViewDisplay, ChangedRowIsRepaintedWithoutItsNeighbours)
