@@ -24,6 +24,7 @@
 #include "Marrowick/Core/TerminalOptions.h"
 #include "Marrowick/Core/WindowManipulationCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -279,7 +280,21 @@ public:
 
     // Marks a screen row of the active buffer (of `buffer` in the second form) as changed.
     void extendRefreshRange(std::int64_t row, bool scrolling = false);
-    void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false);
+    // In line: every print and cursor move marks its row.
+    void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false)
+    {
+        if (!scrolling) {
+            const std::int64_t absolute = row + buffer.yDisp();
+            if (absolute >= 0) {
+                scrollInvariantRefreshStart_ = std::min(scrollInvariantRefreshStart_, absolute);
+                scrollInvariantRefreshEnd_ = std::max(scrollInvariantRefreshEnd_, absolute);
+            }
+        }
+        if (row >= 0) {
+            refreshStart_ = std::min(refreshStart_, row);
+            refreshEnd_ = std::max(refreshEnd_, row);
+        }
+    }
     void markRowsDirty(std::int64_t start, std::int64_t end);
     void refreshAll();
     std::optional<RowRange> dirtyRange() const;
