@@ -105,7 +105,7 @@ public:
     void setX(std::int64_t x) { x_ = x; }
 
     // Hands the cursor and the stored position back to the buffer and lets go of the row.
-    void flush()
+    [[gnu::always_inline]] void flush()
     {
         if (!line_)
             return;

@@ -281,7 +281,7 @@ public:
     // Marks a screen row of the active buffer (of `buffer` in the second form) as changed.
     void extendRefreshRange(std::int64_t row, bool scrolling = false);
     // In line: every print and cursor move marks its row.
-    void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false)
+    [[gnu::always_inline]] void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false)
     {
         if (!scrolling) {
             const std::int64_t absolute = row + buffer.yDisp();

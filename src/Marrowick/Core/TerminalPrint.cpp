@@ -71,7 +71,17 @@ constexpr bool isPrintableAscii(std::uint8_t byte)
     const std::size_t size = bytes.size();
     std::uint64_t word = ones * 'a';
     if (size < 8) {
-        std::memcpy(&word, bytes.data(), size);
+        if (size >= 4) {
+            // Two halves, overlapping when the run is shorter than eight.
+            std::uint32_t low;
+            std::uint32_t high;
+            std::memcpy(&low, bytes.data(), 4);
+            std::memcpy(&high, bytes.data() + size - 4, 4);
+            word = low | std::uint64_t { high } << 32;
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                word = word << 8 | bytes[i];
+        }
         return outside(word) == 0;
     }
     std::uint64_t flags = 0;
