@@ -714,8 +714,18 @@ public:
     void printStateReset() override { readingBuffer_.putbackCount = 0; }
     void dispatchExecute(std::uint8_t code) override;
     void dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t final) override;
+    // A colour change is most of what a redraw sends: it goes straight to the rendition, in the
+    // parser's own loop, and everything else to the table.
     void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
-        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override;
+        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override
+    {
+        if (final == 'm' && collect.empty()) [[likely]]
+            setGraphicsRendition(parameters, separators, collect);
+        else
+            dispatchCsiByTable(final, parameters, separators, collect);
+    }
+    void dispatchCsiByTable(std::uint8_t final, std::span<const std::int64_t> parameters,
+        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect);
     void dispatchOsc(std::int64_t number, std::span<const std::uint8_t> data) override;
     void handleKittyGraphics(std::span<const std::uint8_t> data) override { handleKittyGraphicsCommand(data); }
     void dispatchApc(std::uint8_t command, std::span<const std::uint8_t> data) override;

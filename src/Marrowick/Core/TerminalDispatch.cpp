@@ -189,14 +189,9 @@ void Terminal::dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t f
 
 // ---- CSI sequences ----------------------------------------------------------------------------
 
-void Terminal::dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
+void Terminal::dispatchCsiByTable(std::uint8_t final, std::span<const std::int64_t> parameters,
     std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect)
 {
-    // A colour change is most of what a redraw sends: it goes first, before the table.
-    if (final == 'm' && collect.empty()) {
-        setGraphicsRendition(parameters, separators, collect);
-        return;
-    }
     const std::int64_t p1 = firstParameter(parameters);
     switch (final) {
     case '@': insertChars(parameters); return;
