@@ -118,7 +118,7 @@ public:
 
 private:
     // Takes up the cursor's row and column from the buffer.
-    void load()
+    [[gnu::always_inline]] void load()
     {
         row_ = buffer_.yBase() + buffer_.y();
         line_ = &buffer_.lines()[row_];
