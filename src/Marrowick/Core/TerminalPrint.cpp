@@ -84,13 +84,14 @@ constexpr bool isPrintableAscii(std::uint8_t byte)
         }
         return outside(word) == 0;
     }
-    std::uint64_t flags = 0;
     for (std::size_t i = 0; i + 8 < size; i += 8) {
         std::memcpy(&word, bytes.data() + i, 8);
-        flags |= outside(word);
+        // Text of other scripts ends the check at its first word.
+        if (outside(word) != 0)
+            return false;
     }
     std::memcpy(&word, bytes.data() + size - 8, 8);
-    return (flags | outside(word)) == 0;
+    return outside(word) == 0;
 }
 
 // The scalars of a UTF-8 text; an ill-formed stretch reads as U+FFFD.
