@@ -105,7 +105,7 @@ public:
     void setX(std::int64_t x) { x_ = x; }
 
     // Hands the cursor and the stored position back to the buffer and lets go of the row.
-    void flush()
+    [[gnu::always_inline]] void flush()
     {
         if (!line_)
             return;
@@ -118,7 +118,7 @@ public:
 
 private:
     // Takes up the cursor's row and column from the buffer.
-    void load()
+    [[gnu::always_inline]] void load()
     {
         row_ = buffer_.yBase() + buffer_.y();
         line_ = &buffer_.lines()[row_];

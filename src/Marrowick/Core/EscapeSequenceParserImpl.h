@@ -510,7 +510,8 @@ void BasicEscapeSequenceParser<Handler>::parseSlice(std::span<const uint8_t> dat
                 // ESC [ : the clears of ESC and of '[' as the table does them, then the sequence.
                 flushPrint(i);
                 clearSequence();
-                clearSequence();
+                // The second clear finds everything cleared but the handler's print state.
+                m_handler.printStateReset();
                 i = parseCsi(bytes, i + 2, count, state);
                 if (rb.resetDuringCall) [[unlikely]] {
                     rb.resetDuringCall = false;

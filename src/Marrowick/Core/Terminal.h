@@ -24,6 +24,7 @@
 #include "Marrowick/Core/TerminalOptions.h"
 #include "Marrowick/Core/WindowManipulationCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -279,7 +280,21 @@ public:
 
     // Marks a screen row of the active buffer (of `buffer` in the second form) as changed.
     void extendRefreshRange(std::int64_t row, bool scrolling = false);
-    void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false);
+    // In line: every print and cursor move marks its row.
+    [[gnu::always_inline]] void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false)
+    {
+        if (!scrolling) {
+            const std::int64_t absolute = row + buffer.yDisp();
+            if (absolute >= 0) {
+                scrollInvariantRefreshStart_ = std::min(scrollInvariantRefreshStart_, absolute);
+                scrollInvariantRefreshEnd_ = std::max(scrollInvariantRefreshEnd_, absolute);
+            }
+        }
+        if (row >= 0) {
+            refreshStart_ = std::min(refreshStart_, row);
+            refreshEnd_ = std::max(refreshEnd_, row);
+        }
+    }
     void markRowsDirty(std::int64_t start, std::int64_t end);
     void refreshAll();
     std::optional<RowRange> dirtyRange() const;
@@ -699,8 +714,18 @@ public:
     void printStateReset() override { readingBuffer_.putbackCount = 0; }
     void dispatchExecute(std::uint8_t code) override;
     void dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t final) override;
+    // A colour change is most of what a redraw sends: it goes straight to the rendition, in the
+    // parser's own loop, and everything else to the table.
     void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
-        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override;
+        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override
+    {
+        if (final == 'm' && collect.empty()) [[likely]]
+            setGraphicsRendition(parameters, separators, collect);
+        else
+            dispatchCsiByTable(final, parameters, separators, collect);
+    }
+    void dispatchCsiByTable(std::uint8_t final, std::span<const std::int64_t> parameters,
+        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect);
     void dispatchOsc(std::int64_t number, std::span<const std::uint8_t> data) override;
     void handleKittyGraphics(std::span<const std::uint8_t> data) override { handleKittyGraphicsCommand(data); }
     void dispatchApc(std::uint8_t command, std::span<const std::uint8_t> data) override;

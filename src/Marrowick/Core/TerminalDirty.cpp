@@ -17,21 +17,6 @@ void Terminal::extendRefreshRange(std::int64_t row, bool scrolling)
     extendRefreshRange(*buffer_, row, scrolling);
 }
 
-void Terminal::extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling)
-{
-    if (!scrolling) {
-        const std::int64_t absolute = row + buffer.yDisp();
-        if (absolute >= 0) {
-            scrollInvariantRefreshStart_ = std::min(scrollInvariantRefreshStart_, absolute);
-            scrollInvariantRefreshEnd_ = std::max(scrollInvariantRefreshEnd_, absolute);
-        }
-    }
-    if (row >= 0) {
-        refreshStart_ = std::min(refreshStart_, row);
-        refreshEnd_ = std::max(refreshEnd_, row);
-    }
-}
-
 void Terminal::markRowsDirty(std::int64_t start, std::int64_t end)
 {
     extendRefreshRange(start);

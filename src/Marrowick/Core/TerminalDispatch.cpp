@@ -189,7 +189,7 @@ void Terminal::dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t f
 
 // ---- CSI sequences ----------------------------------------------------------------------------
 
-void Terminal::dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
+void Terminal::dispatchCsiByTable(std::uint8_t final, std::span<const std::int64_t> parameters,
     std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect)
 {
     const std::int64_t p1 = firstParameter(parameters);

@@ -58,10 +58,40 @@ constexpr bool isPrintableAscii(std::uint8_t byte)
     return i;
 }
 
-// Whether every byte lies in 0x20..0x7E.
-bool allPrintableAscii(std::span<const std::uint8_t> bytes)
+// Whether every byte lies in 0x20..0x7E. A run between two sequences is short: it is read as
+// whole words, the last one overlapping the one before, and a run under eight bytes is padded
+// with a printable byte, so no byte is tested on its own.
+[[gnu::always_inline]] inline bool allPrintableAscii(std::span<const std::uint8_t> bytes)
 {
-    return printableAsciiPrefix(bytes) == bytes.size();
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // Borrows and carries flag only bytes above one outside the range, so a word has a flag
+    // exactly when it has a byte outside.
+    const auto outside = [](std::uint64_t word) { return ((word - ones * 0x20) & ~word & highs) | (((word + ones) | word) & highs); };
+    const std::size_t size = bytes.size();
+    std::uint64_t word = ones * 'a';
+    if (size < 8) {
+        if (size >= 4) {
+            // Two halves, overlapping when the run is shorter than eight.
+            std::uint32_t low;
+            std::uint32_t high;
+            std::memcpy(&low, bytes.data(), 4);
+            std::memcpy(&high, bytes.data() + size - 4, 4);
+            word = low | std::uint64_t { high } << 32;
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                word = word << 8 | bytes[i];
+        }
+        return outside(word) == 0;
+    }
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        // Text of other scripts ends the check at its first word.
+        if (outside(word) != 0)
+            return false;
+    }
+    std::memcpy(&word, bytes.data() + size - 8, 8);
+    return outside(word) == 0;
 }
 
 // The scalars of a UTF-8 text; an ill-formed stretch reads as U+FFFD.
@@ -435,6 +465,15 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         extendRefreshRange(buffer, buffer.y());
         BufferWriter writer(buffer);
         const bool oneRow = writer.fits(static_cast<std::int64_t>(bytes.size()));
+        if (oneRow && !bytes.empty()) [[likely]] {
+            // The run stays on the cursor's row as it is: its last cell is its last byte, one
+            // column wide, and no other row changed.
+            writer.putAscii(bytes, curAttr);
+            const BufferLine& line = *writer.line();
+            writer.flush();
+            lastPrinted_ = { &line, line.generation(), false, bytes.back(), 1 };
+            return;
+        }
         const std::size_t consumed = writer.putAscii(bytes, curAttr);
         if (consumed > 0)
             noteWritten(writer);
