@@ -89,6 +89,9 @@ public:
 
     // Asks the host for one more frame (the GL widget's update).
     std::function<void()> requestRedraw;
+    // Asks for the frame that brings the glyphs a frame left out: the terminal view's next display
+    // update, so that it comes with the output's frame instead of beside it. Unset, requestRedraw.
+    std::function<void()> requestDeferredRedraw;
 
     // Texts never drawn before (shaped, rasterized and placed in the atlases) take at most this
     // much of a frame's build once `newTextsAtLeast` of them are placed: the rows of the rest are

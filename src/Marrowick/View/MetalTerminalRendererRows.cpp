@@ -318,7 +318,9 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     if (rowsDeferred_ > 0) {
         deferredGlyphsFrame_ = view->scheduler().scheduleAfter(deferredGlyphsInterval, [this] {
             const auto finished = std::move(deferredGlyphsFrame_);
-            if (requestRedraw)
+            if (requestDeferredRedraw)
+                requestDeferredRedraw();
+            else if (requestRedraw)
                 requestRedraw();
         });
     }

@@ -66,6 +66,7 @@ bool TerminalGpuView::buildRenderer()
     renderer_ = std::move(*renderer);
     shared.glyphs = renderer_->glyphAtlasSet();
     renderer_->requestRedraw = [this] { requestFrame(); };
+    renderer_->requestDeferredRedraw = [this] { terminal_.redrawDeferredCells(); };
     ++renderersBuilt_;
     return true;
 }

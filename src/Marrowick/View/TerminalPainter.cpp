@@ -166,7 +166,7 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     } else if (!deferredPaint_) {
         deferredPaint_ = view_.scheduler().scheduleAfter(NewGlyphBudget::deferredFrameInterval, [this] {
             const auto finished = std::move(deferredPaint_);
-            view_.update(deferredArea_);
+            view_.redrawDeferredCells(deferredArea_);
         });
     }
 

@@ -393,6 +393,12 @@ std::int64_t TerminalView::cellsDeferredLastPaint() const
     return painter_->cellsDeferredLastPaint();
 }
 
+void TerminalView::redrawDeferredCells(const QRegion& area)
+{
+    deferredCellsArea_ += area;
+    scheduleDisplayUpdate();
+}
+
 // ---- Input events --------------------------------------------------------------------------------
 
 bool TerminalView::event(QEvent* event)

@@ -636,8 +636,12 @@ public:
     // Draws every buffer row the dirty rectangle touches, and the background around them.
     void drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp);
     // Cells the last QPainter paint left without their glyphs (new ones past the paint's share):
-    // a paint a frame interval later brings them.
+    // the next display update brings them.
     std::int64_t cellsDeferredLastPaint() const;
+    // Cells drawn without their new glyphs are drawn again by the next display update: the one
+    // the output asks for, or one of their own, paced and held for a key as any other update.
+    // `area` is what the QPainter path must paint again; the GL renderer rebuilds its own rows.
+    void redrawDeferredCells(const QRegion& area = {});
 
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).
@@ -734,6 +738,8 @@ private:
     bool inSyncSequence_ = false;
     std::int64_t syncSequenceSettleMs_ = 16;
     std::optional<Terminal::RowRange> dirtyRowRange_;
+    // Cells the QPainter path drew without their glyphs, painted by the next display update.
+    QRegion deferredCellsArea_;
     std::optional<QSizeF> cellDimension_;
     // The search hit the selection shows, in the buffer it was found in, and how many lines that
     // buffer had dropped from its ring then.

@@ -183,6 +183,8 @@ void TerminalView::updateDisplay()
 
     const auto range = terminal_->dirtyRange();
     const Buffer& shown = terminal_->displayBuffer();
+    if (!deferredCellsArea_.isEmpty())
+        update(std::exchange(deferredCellsArea_, {}));
     if (!range) {
         // The GL path draws the caret itself: a move without a changed row still needs a frame.
         if (metalView_ != nullptr)

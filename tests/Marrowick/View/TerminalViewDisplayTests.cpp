@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Marrowick {
@@ -522,6 +523,58 @@ TEST_F(TerminalViewDisplay, ChangingTheLinkHighlightModeDropsTheHighlightedLink)
     view->setLinkHighlightMode(LinkHighlightMode::always);
     EXPECT_EQ(view->linkHighlightRange(), std::nullopt);
     EXPECT_TRUE(view->pendingDisplay());
+}
+
+// Cells a paint left without their new glyphs come with the output's next display update, not in a
+// paint of their own beside it: a flood of text never drawn before draws no more frames than its
+// output asks for.
+TEST(TerminalViewDeferredCells, ComeWithTheOutputsNextUpdateNotInAPaintOfTheirOwn)
+{
+    ManualScheduler scheduler;
+    // While the view paints, every reading of its clock costs 3 ms: new glyphs overrun the share.
+    bool painting = false;
+    std::uint64_t paintNs = 0;
+    QWidget host;
+    host.resize(400, 200);
+    auto* view = new FixedCellView<>(QSizeF(7, 17), 1.0,
+        QRect(0, 0, 24 * 7 + static_cast<int>(TerminalView::scrollerWidth), 3 * 17), std::nullopt, &host,
+        TerminalViewTiming { &scheduler, [&] { return scheduler.nowNs + (painting ? (paintNs += 3'000'000) : 0); } });
+    view->cursorStyleChanged(view->getTerminal(), CursorStyle::steadyBlock);
+    host.show();
+    // Delivers the paints that are due (the window asks for them on a timer of its own); what they
+    // painted.
+    const auto paints = [&] {
+        painting = true;
+        processEventsUntil([&] { return !view->paints.empty(); }, 100);
+        QCoreApplication::processEvents();
+        painting = false;
+        return std::exchange(view->paints, {});
+    };
+    scheduler.advanceMs(1000);
+    processEventsUntil([&] { return !view->paints.empty(); }, 2000);
+    view->feed("ab");
+    scheduler.advanceMs(1000);
+    paints();
+    ASSERT_EQ(view->cellsDeferredLastPaint(), 0);
+
+    view->feed("cdefghijklmnopqrstuvw");
+    scheduler.advanceMs(100);
+    ASSERT_EQ(paints().size(), 1u);
+    ASSERT_GT(view->cellsDeferredLastPaint(), 0);
+    // More output: its update waits the costly frame's length again.
+    view->feed("\r\nab");
+    ASSERT_TRUE(view->pendingDisplay());
+
+    scheduler.advanceMs(20);
+    EXPECT_TRUE(paints().empty()) << "the deferred cells wait for the output's update";
+    scheduler.advanceMs(1000);
+    const auto painted = paints();
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(view->cellsDeferredLastPaint(), 0);
+    for (const int row : { 0, 1 })
+        EXPECT_TRUE(painted[0].contains(QRect(0, row * 17, 24 * 7, 17))) << row;
+    scheduler.advanceMs(1000);
+    EXPECT_TRUE(paints().empty()) << "nothing is owed";
 }
 
 } // namespace
