@@ -272,6 +272,8 @@ private:
     PlacedGlyphs unplaced_;
     // What placing new texts cost this frame build, and whether the row being built left some out.
     double glyphBudget_ = newGlyphBudget;
+    // This frame's share: less while more output waits.
+    double frameGlyphBudget_ = newGlyphBudget;
     std::function<double()> glyphClock_;
     double glyphTimeSpent_ = 0;
     int textsAtLeast_ = newTextsAtLeast;

@@ -21,7 +21,7 @@ const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
     if (const PlacedGlyphs* found = placements_.find(face, text))
         return *found;
     // This frame's share of new texts is spent: the row goes without this one for now.
-    if (textsPlaced_ >= textsAtLeast_ && glyphTimeSpent_ >= glyphBudget_) {
+    if (textsPlaced_ >= textsAtLeast_ && glyphTimeSpent_ >= frameGlyphBudget_) {
         rowDeferred_ = true;
         unplaced_.clear();
         return unplaced_;
@@ -86,6 +86,7 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& fa
 void MetalTerminalRenderer::setNewGlyphBudget(double seconds, std::function<double()> clock, int atLeast)
 {
     glyphBudget_ = seconds;
+    frameGlyphBudget_ = seconds;
     textsAtLeast_ = std::max(1, atLeast);
     glyphClock_ = std::move(clock);
 }

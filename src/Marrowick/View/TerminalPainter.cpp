@@ -47,6 +47,7 @@ struct TerminalPainter::DrawPass {
     // What new texts cost this pass (view clock, nanoseconds), and the painter of the canvas
     // their glyphs are drawn on first.
     std::uint64_t newTextNs = 0;
+    double newTextBudgetNs = NewGlyphBudget::seconds * 1e9;
     int newTexts = 0;
     std::optional<QPainter> rasterPainter;
     // The row being drawn left some cells without their glyphs.
@@ -116,6 +117,8 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     pass.textRight = dirtyRect.right() + 2 * pass.cell.width();
     pass.terminalCols = terminal->cols();
     pass.imageScale = view_.getImageScale();
+    if (view_.outputOutrunsFrames())
+        pass.newTextBudgetNs = NewGlyphBudget::floodSeconds * 1e9;
     const bool alternate = terminal->isAlternateBufferActive();
     for (const auto& [key, record] : terminal->kittyGraphicsState.placementsByKey) {
         if (record.isVirtual && record.isAlternateBuffer == alternate)
@@ -349,7 +352,7 @@ void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTe
 std::optional<std::span<const CellGlyphCache::Glyph>> TerminalPainter::newText(QPainter& painter, DrawPass& pass,
     QStringView text, std::size_t slot, const QColor& color, QPointF origin, bool transformed)
 {
-    if (pass.newTexts >= NewGlyphBudget::textsAtLeast && static_cast<double>(pass.newTextNs) >= NewGlyphBudget::seconds * 1e9)
+    if (pass.newTexts >= NewGlyphBudget::textsAtLeast && static_cast<double>(pass.newTextNs) >= pass.newTextBudgetNs)
         return std::nullopt;
     const std::uint64_t start = view_.uptimeNanoseconds();
     const std::span<const CellGlyphCache::Glyph> glyphs = glyphCache_.glyphs(text, slot);

@@ -601,6 +601,9 @@ public:
     bool pendingMetalDisplay() const { return pendingMetalDisplay_; }
     // Whether more output waits to be fed after what is fed now.
     bool outputStreaming() const { return moreOutputQueued(); }
+    // More than a screenful of output came since the last frame, or more waits: what a frame
+    // draws now is soon drawn over.
+    bool outputOutrunsFrames() const;
     // Redraws every shown row on whichever path draws.
     void redrawAll();
     // The GL view lost its renderer (a new context that could not be set up): logged, and the view
@@ -727,6 +730,8 @@ private:
     // When the last frame finished drawing and how long it took (the view's clock).
     std::uint64_t lastFrameEndNs_ = 0;
     std::uint64_t lastFrameCostNs_ = 0;
+    // Bytes fed since the last frame was drawn.
+    std::uint64_t bytesSinceFrame_ = 0;
     void frameDrawn(std::uint64_t startNs);
     // A GL frame left to read once drawn: when its update began.
     std::optional<std::uint64_t> unreadFrameStartNs_;

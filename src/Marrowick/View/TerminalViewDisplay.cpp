@@ -39,6 +39,7 @@ void TerminalView::feed(std::span<const std::uint8_t> bytes)
     if (allowMouseReporting_)
         deactivateSelectionForOutput();
     terminal_->feed(bytes);
+    bytesSinceFrame_ += bytes.size();
     followFindHit();
     mouse_->outputFed();
     outputFed_ = true;
@@ -155,8 +156,14 @@ void TerminalView::performDisplayUpdate()
 
 void TerminalView::frameDrawn(std::uint64_t startNs)
 {
+    bytesSinceFrame_ = 0;
     lastFrameEndNs_ = uptimeNanoseconds();
     lastFrameCostNs_ = lastFrameEndNs_ >= startNs ? lastFrameEndNs_ - startNs : 0;
+}
+
+bool TerminalView::outputOutrunsFrames() const
+{
+    return moreOutputQueued() || (terminal_ && bytesSinceFrame_ >= static_cast<std::uint64_t>(terminal_->cols() * terminal_->rows()));
 }
 
 void TerminalView::gpuFrameRead()

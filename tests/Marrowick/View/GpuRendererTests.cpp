@@ -512,6 +512,25 @@ TEST_F(GpuRenderer, NewGlyphsArePlacedWithinAFramesBudget)
     EXPECT_EQ(unbudgeted.records<TextCell>(whole.rows[0]->glyphGrayBuffer->id(), whole.rows[0]->glyphGrayCount), settled);
 }
 
+// A frame of more than a screenful of output since the last is soon drawn over: it takes half the
+// share of new texts.
+TEST_F(GpuRenderer, AFrameOfMoreThanAScreenfulTakesHalfTheShare)
+{
+    // Every text costs 1 ms on this clock: four fit a budget of 4 ms, two half of it.
+    double now = 0;
+    renderer->setNewGlyphBudget(0.004, [&] { return now += 0.001; });
+    const auto placed = [&] {
+        const DrawData data = frame();
+        return device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount).size();
+    };
+    view->feed("abcdefgh");
+    EXPECT_EQ(placed(), 4u);
+    // Carriage returns move nothing but are output all the same: more than 80 x 24 bytes, then
+    // new letters over the first.
+    view->feed(std::string(80 * 24, '\r') + "ABCDEFGH");
+    EXPECT_EQ(placed(), 2u);
+}
+
 // However slow the machine, a frame places a keystroke's echo or a short line whole before the
 // budget counts: only what comes beyond that waits for the next frame.
 TEST_F(GpuRenderer, AShortLineOfNewGlyphsIsDrawnWholeWhateverTheyCost)

@@ -545,6 +545,34 @@ TEST(TerminalDrawingScreen, NewGlyphsArePaintedWithinAPaintsShare)
         EXPECT_EQ(settled.copy(cells).convertToFormat(QImage::Format_ARGB32_Premultiplied), whole.copy(cells));
 }
 
+// Output that comes faster than frames (more than a screenful since the last paint) is soon drawn
+// over: its paint takes half the share of new glyphs, and a key typed elsewhere waits less for it.
+TEST(TerminalDrawingScreen, APaintOfMoreThanAScreenfulTakesHalfTheShareOfNewGlyphs)
+{
+    static_assert(NewGlyphBudget::floodSeconds == NewGlyphBudget::seconds / 2);
+    // 60 letters never painted before, each 0.1 ms on this clock: 40 fit the whole share, 20 half.
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+    const struct {
+        std::string output;
+        std::int64_t deferred;
+    } cases[] = {
+        { letters, 20 },
+        // Carriage returns move nothing but are output all the same: 100 bytes, more than 24 x 4.
+        { std::string(40, '\r') + letters, 40 },
+    };
+    for (const auto& [output, deferred] : cases) {
+        Testing::ManualScheduler scheduler;
+        std::uint64_t nowNs = scheduler.nowNs;
+        Testing::FixedCellView<> view(QSizeF(cw, ch), 1.0,
+            QRect(0, 0, 24 * cw + static_cast<int>(TerminalView::scrollerWidth), 4 * ch), std::nullopt, nullptr,
+            TerminalViewTiming { &scheduler, [&] { return nowNs += 100'000; } });
+        view.grab();
+        view.feed(output);
+        view.grab();
+        EXPECT_EQ(view.cellsDeferredLastPaint(), deferred) << output.size() << " bytes";
+    }
+}
+
 // However slow the machine, a paint draws a keystroke's echo or a short line of new glyphs whole.
 TEST(TerminalDrawingScreen, AShortLineOfNewGlyphsIsPaintedWholeWhateverTheyCost)
 {
