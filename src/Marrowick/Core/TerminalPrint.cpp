@@ -508,7 +508,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     };
     // A join onto the cell the writer wrote last: what `tryJoin` does once `joinColumn` has
     // found that cell, which the writer knows without looking. False when the two stay apart.
-    const auto joinWritten = [this, &unsettled, &writer](char32_t scalar) {
+    const auto joinWritten = [this, &unsettled, &writer](char32_t scalar) __attribute__((always_inline)) {
         BufferLine& line = *writer.line();
         const std::int64_t col = writer.lastColumn();
         const CharData stored = line[col];
@@ -536,7 +536,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         return !traits.mayJoin && traits.width > 0 && (unsettled || !lastPrinted_.endsWithJoiner);
     };
     // A scalar that may join the cell before it, or has no width.
-    const auto printJoinable = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar, UnicodeUtil::PrintClass traits) {
+    const auto printJoinable = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar, UnicodeUtil::PrintClass traits) __attribute__((always_inline)) {
         const bool joinable = traits.mayJoin || (!unsettled && lastPrinted_.endsWithJoiner);
         if (joinable && traits.width >= 0 && !isRegionalIndicator(scalar) && writer.line() && joinWritten(scalar))
             return;
