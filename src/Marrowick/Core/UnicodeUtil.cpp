@@ -232,11 +232,16 @@ struct WidthTable {
 namespace detail {
 
 std::atomic<const ScalarTable*> scalarTable { nullptr };
+std::array<std::uint8_t, 0x10000> bmpEntries {};
 
 const ScalarTable* buildScalarTable() noexcept
 {
     static const WidthTable table;
-    static const ScalarTable view { table.blockIndex.data(), table.blocks.data() };
+    static const ScalarTable view = [] {
+        for (std::uint32_t scalar = 0; scalar < bmpEntries.size(); ++scalar)
+            bmpEntries[scalar] = table.blocks[(std::size_t { table.blockIndex[scalar >> kBlockBits] } << kBlockBits) | (scalar & 0xFF)];
+        return ScalarTable { table.blockIndex.data(), table.blocks.data() };
+    }();
     scalarTable.store(&view, std::memory_order_release);
     return &view;
 }
