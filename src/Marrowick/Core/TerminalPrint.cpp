@@ -511,7 +511,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     const auto joinWritten = [this, &unsettled, &writer](char32_t scalar) __attribute__((always_inline)) {
         BufferLine& line = *writer.line();
         const std::int64_t col = writer.lastColumn();
-        const CharData stored = line[col];
+        const CharData& stored = line[col];
         if (writer.x() != col + std::max<std::int64_t>(stored.width, 1) || buffer_->cols() != cols_ || buffer_->rows() != rows_)
             return false;
         const JoinCache::Outcome outcome = joinOutcome(stored.code, scalar);
