@@ -487,6 +487,16 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         bytes = bytes.subspan(consumed);
     }
+    printText(bytes);
+}
+
+// In a function of its own, so that a run of plain ASCII, the most common print, does not pay
+// for setting up the registers and the stack frame of the general path.
+[[gnu::noinline]] void Terminal::printText(std::span<const std::uint8_t> bytes)
+{
+    Buffer& buffer = *buffer_;
+    ReadingBuffer& reading = readingBuffer_;
+    const bool translating = charset.has_value();
 
     extendRefreshRange(buffer, buffer.y());
     std::size_t i = 0;
