@@ -104,7 +104,8 @@ public:
     // Turns the oldest entry into the newest one of a full ring; returns its slot.
     Slot& rotateOldest()
     {
-        Slot& oldest = writable(count_);
+        // In a full ring the slot past the newest is the oldest one, at the base.
+        Slot& oldest = count_ == maxLength_ && count_ > 0 ? writable(0) : writable(count_);
         // (startIndex + 1) modulo count, without a division on the scrolling path.
         if (startIndex_ >= 0 && startIndex_ < count_)
             startIndex_ = startIndex_ + 1 == count_ ? 0 : startIndex_ + 1;

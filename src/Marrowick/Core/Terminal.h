@@ -778,6 +778,8 @@ private:
     std::int64_t rightLimit() const;
 
     // Printing helpers (TerminalPrint.cpp).
+    // Everything `handlePrint` does not finish on its fast path for plain ASCII.
+    void printText(std::span<const std::uint8_t> bytes);
     void printScalar(char32_t scalar, int width);
     void printByte(std::uint8_t byte);
     void insertNewCell(std::int32_t code, int width);

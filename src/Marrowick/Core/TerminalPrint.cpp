@@ -487,6 +487,16 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         bytes = bytes.subspan(consumed);
     }
+    printText(bytes);
+}
+
+// In a function of its own, so that a run of plain ASCII, the most common print, does not pay
+// for setting up the registers and the stack frame of the general path.
+[[gnu::noinline]] void Terminal::printText(std::span<const std::uint8_t> bytes)
+{
+    Buffer& buffer = *buffer_;
+    ReadingBuffer& reading = readingBuffer_;
+    const bool translating = charset.has_value();
 
     extendRefreshRange(buffer, buffer.y());
     std::size_t i = 0;
@@ -508,10 +518,10 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     };
     // A join onto the cell the writer wrote last: what `tryJoin` does once `joinColumn` has
     // found that cell, which the writer knows without looking. False when the two stay apart.
-    const auto joinWritten = [this, &unsettled, &writer](char32_t scalar) {
+    const auto joinWritten = [this, &unsettled, &writer](char32_t scalar) __attribute__((always_inline)) {
         BufferLine& line = *writer.line();
         const std::int64_t col = writer.lastColumn();
-        const CharData stored = line[col];
+        const CharData& stored = line[col];
         if (writer.x() != col + std::max<std::int64_t>(stored.width, 1) || buffer_->cols() != cols_ || buffer_->rows() != rows_)
             return false;
         const JoinCache::Outcome outcome = joinOutcome(stored.code, scalar);
@@ -536,7 +546,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         return !traits.mayJoin && traits.width > 0 && (unsettled || !lastPrinted_.endsWithJoiner);
     };
     // A scalar that may join the cell before it, or has no width.
-    const auto printJoinable = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar, UnicodeUtil::PrintClass traits) {
+    const auto printJoinable = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar, UnicodeUtil::PrintClass traits) __attribute__((always_inline)) {
         const bool joinable = traits.mayJoin || (!unsettled && lastPrinted_.endsWithJoiner);
         if (joinable && traits.width >= 0 && !isRegionalIndicator(scalar) && writer.line() && joinWritten(scalar))
             return;

@@ -118,6 +118,17 @@ constexpr std::uint32_t kBlockCount = kScalarCount / kBlockSize;
 constexpr std::uint8_t kWidthMask = 0x7;
 constexpr std::uint8_t kMayJoin = 0x8;
 
+// Each scalar's entry from its width and join mark. Without branches and on arrays that do not
+// overlap, so that the compiler does it sixteen scalars at a time: it runs over every scalar.
+void combineEntries(const std::int8_t* __restrict widths, const std::uint8_t* __restrict joins, std::uint8_t* __restrict entries)
+{
+    for (std::uint32_t c = 0; c < kScalarCount; ++c) {
+        const std::int8_t width = widths[c];
+        const auto join = static_cast<std::uint8_t>((width == 0) | (joins[c] & (width >= 0)));
+        entries[c] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(width + 1) | (join << 3));
+    }
+}
+
 // Every scalar's entry, worked out range by range from the character database: the same
 // answers as the rules above, in a few milliseconds instead of a call per scalar.
 std::vector<std::uint8_t> allEntries()
@@ -200,10 +211,7 @@ std::vector<std::uint8_t> allEntries()
     markJoins(0x1F1E6, 0x1F1FF);
 
     std::vector<std::uint8_t> entries(kScalarCount);
-    for (std::uint32_t c = 0; c < kScalarCount; ++c) {
-        const int width = widths[c];
-        entries[c] = static_cast<std::uint8_t>((width + 1) | (width >= 0 && (width == 0 || joins[c]) ? kMayJoin : 0));
-    }
+    combineEntries(widths.data(), joins.data(), entries.data());
     return entries;
 }
 
@@ -232,11 +240,16 @@ struct WidthTable {
 namespace detail {
 
 std::atomic<const ScalarTable*> scalarTable { nullptr };
+std::array<std::uint8_t, 0x10000> bmpEntries {};
 
 const ScalarTable* buildScalarTable() noexcept
 {
     static const WidthTable table;
-    static const ScalarTable view { table.blockIndex.data(), table.blocks.data() };
+    static const ScalarTable view = [] {
+        for (std::uint32_t scalar = 0; scalar < bmpEntries.size(); ++scalar)
+            bmpEntries[scalar] = table.blocks[(std::size_t { table.blockIndex[scalar >> kBlockBits] } << kBlockBits) | (scalar & 0xFF)];
+        return ScalarTable { table.blockIndex.data(), table.blocks.data() };
+    }();
     scalarTable.store(&view, std::memory_order_release);
     return &view;
 }

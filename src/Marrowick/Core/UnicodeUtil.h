@@ -49,6 +49,10 @@ struct ScalarTable {
     const std::uint8_t* blocks;
 };
 extern std::atomic<const ScalarTable*> scalarTable;
+// The entries of the BMP, where nearly all text lies, one byte each at a fixed address: a
+// lookup there is one load, with no table pointer to fetch first. Filled before `scalarTable`
+// is published.
+extern std::array<std::uint8_t, 0x10000> bmpEntries;
 const ScalarTable* buildScalarTable() noexcept;
 inline const ScalarTable& loadedScalarTable() noexcept
 {
@@ -59,6 +63,8 @@ inline const ScalarTable& loadedScalarTable() noexcept
 }
 inline std::uint8_t scalarEntry(const ScalarTable& table, std::uint32_t scalar) noexcept
 {
+    if (scalar < 0x10000) [[likely]]
+        return bmpEntries[scalar];
     return table.blocks[(std::size_t { table.blockIndex[scalar >> 8] } << 8) | (scalar & 0xFF)];
 }
 inline std::uint8_t scalarEntry(std::uint32_t scalar) noexcept { return scalarEntry(loadedScalarTable(), scalar); }
