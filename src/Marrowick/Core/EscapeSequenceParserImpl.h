@@ -375,7 +375,7 @@ void BasicEscapeSequenceParser<Handler>::parse(std::span<const uint8_t> data)
 // slice it stores what it has and returns that byte's index, with the state the table would be
 // in there, for the table to go on.
 template <typename Handler>
-size_t BasicEscapeSequenceParser<Handler>::parseCsi(const uint8_t* bytes, size_t i, size_t count, ParserState& stateOut)
+inline size_t BasicEscapeSequenceParser<Handler>::parseCsi(const uint8_t* bytes, size_t i, size_t count, ParserState& stateOut)
 {
     using S = ParserState;
 #if defined(__SSE2__)
