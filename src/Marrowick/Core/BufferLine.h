@@ -375,7 +375,7 @@ private:
         ++generation_;
     }
     template <bool note>
-    void writeAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
+    [[gnu::always_inline]] void writeAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
     {
         const auto count = static_cast<std::int64_t>(bytes.size());
         if (count == 0 || !writable(col, col + count)) [[unlikely]] {
