@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Marrowick {
 
 // One row of a terminal, on the screen or in the scrollback: a block of cells plus per-row flags.
@@ -371,7 +375,7 @@ private:
         ++generation_;
     }
     template <bool note>
-    void writeAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
+    [[gnu::always_inline]] void writeAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
     {
         const auto count = static_cast<std::int64_t>(bytes.size());
         if (count == 0 || !writable(col, col + count)) [[unlikely]] {
@@ -383,8 +387,38 @@ private:
         if constexpr (note)
             noteWrite(bits.low, bits.high, true);
         CharData* target = data_.get() + col;
-        for (const std::uint8_t byte : bytes)
-            storeHead(target++, widthOne | byte, bits);
+        const std::uint8_t* byte = bytes.data();
+        const std::uint8_t* const end = byte + count;
+#if defined(__SSE2__)
+        // Four cells are 80 bytes, five stores of cells laid out once per run with code 0; each
+        // cell's byte then goes into the low byte of its code.
+        if (count >= 4) {
+            // A cell is five words: code, width, three of attribute; the four cells' twenty
+            // words are those five turned by one word from each store to the next.
+            const __m128i a = _mm_set_epi64x(static_cast<long long>(bits.low), static_cast<long long>(widthOne));
+            const __m128i h = _mm_cvtsi32_si128(static_cast<int>(bits.high));
+            const __m128i p0 = a;
+            const __m128i p1 = _mm_or_si128(_mm_slli_si128(a, 4), h);
+            const __m128i p2 = _mm_or_si128(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(h, 4)), _mm_slli_si128(a, 8));
+            const __m128i p3 = _mm_or_si128(_mm_or_si128(_mm_srli_si128(a, 8), _mm_slli_si128(h, 8)), _mm_slli_si128(a, 12));
+            const __m128i p4 = _mm_or_si128(_mm_srli_si128(a, 4), _mm_slli_si128(h, 12));
+            for (; end - byte >= 4; byte += 4, target += 4) {
+                auto* out = reinterpret_cast<__m128i*>(target);
+                _mm_storeu_si128(out, p0);
+                _mm_storeu_si128(out + 1, p1);
+                _mm_storeu_si128(out + 2, p2);
+                _mm_storeu_si128(out + 3, p3);
+                _mm_storeu_si128(out + 4, p4);
+                auto* codes = reinterpret_cast<std::uint8_t*>(target);
+                codes[0] = byte[0];
+                codes[20] = byte[1];
+                codes[40] = byte[2];
+                codes[60] = byte[3];
+            }
+        }
+#endif
+        for (; byte != end; ++byte)
+            storeHead(target++, widthOne | *byte, bits);
         generation_ += static_cast<std::uint64_t>(count);
     }
 

@@ -97,7 +97,9 @@ private:
     void dispatchOsc();
     void dispatchApc();
     void hookDcs(uint8_t final);
-    size_t parseCsi(const uint8_t* bytes, size_t from, size_t count, ParserState& state);
+    // In line in the parse loop: most CSI sequences go through its first part only, and a call
+    // would save and restore the registers the loop holds for each of them.
+    [[gnu::always_inline]] size_t parseCsi(const uint8_t* bytes, size_t from, size_t count, ParserState& state);
     void parseSlice(std::span<const uint8_t> data);
 
     Handler& m_handler;

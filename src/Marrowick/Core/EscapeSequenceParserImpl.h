@@ -375,9 +375,67 @@ void BasicEscapeSequenceParser<Handler>::parse(std::span<const uint8_t> data)
 // slice it stores what it has and returns that byte's index, with the state the table would be
 // in there, for the table to go on.
 template <typename Handler>
-size_t BasicEscapeSequenceParser<Handler>::parseCsi(const uint8_t* bytes, size_t i, size_t count, ParserState& stateOut)
+inline size_t BasicEscapeSequenceParser<Handler>::parseCsi(const uint8_t* bytes, size_t i, size_t count, ParserState& stateOut)
 {
     using S = ParserState;
+#if defined(__SSE2__)
+    // Most sequences are an optional private marker, digits and separators, and the final
+    // byte, within sixteen bytes: those are read from one load, without a branch per byte.
+    // Sixteen digits at most cannot pass the parameter limit, nor sixteen separators the
+    // parameter cap.
+    if (count - i > 17) {
+        const bool marker = static_cast<uint8_t>(bytes[i] - 0x3C) < 4;
+        const size_t from = i + (marker ? 1 : 0);
+        const uint8_t* const p = bytes + from;
+        // '0'..'9', ':' and ';' are 0x30..0x3B.
+        const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+        const unsigned param = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(11)), d)));
+        const unsigned stop = static_cast<unsigned>(std::countr_zero(~param));
+        const uint8_t final = p[stop];
+        // A colon straight after CSI is an error, for the table to report.
+        if (static_cast<uint8_t>(final - 0x40) <= 0x3E && (marker || p[0] != ':')) [[likely]] {
+            unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, _mm_set1_epi8(10)), d)))
+                & ((1u << stop) - 1);
+            if (marker) {
+                m_collect[0] = bytes[i];
+                m_collectCount = 1;
+            }
+            size_t n = 0;
+            unsigned at = 0;
+            for (;;) {
+                const unsigned end = seps != 0 ? static_cast<unsigned>(std::countr_zero(seps)) : stop;
+                // Values of one or two digits, most of them, without the loop.
+                const uint8_t* const digits = p + at;
+                int64_t value;
+                switch (end - at) {
+                case 0: value = 0; break;
+                case 1: value = digits[0] - '0'; break;
+                case 2: value = digits[0] * 10 + digits[1] - ('0' * 11); break;
+                default:
+                    value = 0;
+                    for (; at < end; ++at)
+                        value = value * 10 + (p[at] - '0');
+                    break;
+                }
+                m_pars[n] = value;
+                if (seps == 0)
+                    break;
+                m_parsTxt[n++] = p[end];
+                at = end + 1;
+                seps &= seps - 1;
+            }
+            m_parsCount = n + 1;
+            m_parsTxtCount = n;
+            m_parsOverflow = false;
+            const size_t next = from + stop + 1;
+            m_unparsed = {bytes + next, count - next};
+            m_handler.dispatchCsi(final, parameters(), separators(), collected());
+            m_unparsed = {};
+            stateOut = S::ground;
+            return next;
+        }
+    }
+#endif
     S state = S::csiEntry;
     int64_t value = 0;
     size_t parameters = 1;

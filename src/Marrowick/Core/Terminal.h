@@ -461,6 +461,11 @@ public:
 
     void setGraphicsRendition(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators,
         std::span<const std::uint8_t> collect);
+    // The forms a redraw sends most, each a single change: a reset, a reset and one value, one
+    // style or palette colour, 38/48 with 5;n or 2;r;g;b. False for any other, which
+    // setGraphicsRendition then takes whole (at most a reset was made, which it makes again).
+    // A leaf, so these forms save no registers.
+    bool setCommonRendition(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators);
 
     // ---- Modes ---------------------------------------------------------------------------------
 
@@ -719,9 +724,10 @@ public:
     void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
         std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override
     {
-        if (final == 'm' && collect.empty()) [[likely]]
-            setGraphicsRendition(parameters, separators, collect);
-        else
+        if (final == 'm' && collect.empty()) [[likely]] {
+            if (!setCommonRendition(parameters, separators))
+                setGraphicsRendition(parameters, separators, collect);
+        } else
             dispatchCsiByTable(final, parameters, separators, collect);
     }
     void dispatchCsiByTable(std::uint8_t final, std::span<const std::int64_t> parameters,

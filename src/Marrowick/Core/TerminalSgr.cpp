@@ -82,6 +82,64 @@ Terminal::ExtendedColor Terminal::parseExtendedColor(std::size_t start, bool col
     return { std::nullopt, 1 };
 }
 
+bool Terminal::setCommonRendition(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators)
+{
+    Attribute& result = curAttr;
+    const std::size_t n = parameters.size();
+    const auto one = [&result](std::int64_t value) __attribute__((always_inline)) {
+        if (static_cast<std::uint64_t>(value - 30) < 8)
+            result.setFg(Attribute::Color::ansi256(static_cast<std::uint8_t>(value - 30)));
+        else if (static_cast<std::uint64_t>(value - 40) < 8)
+            result.setBg(Attribute::Color::ansi256(static_cast<std::uint8_t>(value - 40)));
+        else if (static_cast<std::uint64_t>(value - 90) < 8)
+            result.setFg(Attribute::Color::ansi256(static_cast<std::uint8_t>(value - 82)));
+        else if (static_cast<std::uint64_t>(value - 100) < 8)
+            result.setBg(Attribute::Color::ansi256(static_cast<std::uint8_t>(value - 92)));
+        else if (value == 0)
+            result = Attribute::defaultAttribute;
+        else if (value == 1)
+            result.style.insert(CharacterStyle::bold);
+        else if (value == 7)
+            result.style.insert(CharacterStyle::inverse);
+        else if (value == 22)
+            result.style.remove(CharacterStyle::bold | CharacterStyle::dim);
+        else if (value == 39)
+            result.setFg(Attribute::Color::defaultColor());
+        else if (value == 49)
+            result.setBg(Attribute::Color::defaultColor());
+        else
+            return false;
+        return true;
+    };
+    if (n == 1)
+        return one(parameters[0]);
+    if (n == 2) {
+        // A reset reads no sub-parameters, so a colon after it changes nothing; the full walk
+        // that takes any other value after it resets first too.
+        if (parameters[0] != 0)
+            return false;
+        result = Attribute::defaultAttribute;
+        return one(parameters[1]);
+    }
+    if (n < 3)
+        return false;
+    const std::int64_t role = parameters[0];
+    if ((role != 38 && role != 48) || colonAfter(0, parameters, separators))
+        return false;
+    std::optional<Attribute::Color> color;
+    if (n == 3 && parameters[1] == 5)
+        color = paletteColor(parameters[2]);
+    else if (n == 5 && parameters[1] == 2)
+        color = Attribute::Color::trueColor(component(parameters[2]), component(parameters[3]), component(parameters[4]));
+    else
+        return false;
+    if (role == 38)
+        result.setFg(*color);
+    else
+        result.setBg(*color);
+    return true;
+}
+
 void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators,
     std::span<const std::uint8_t> collect)
 {

@@ -47,6 +47,8 @@ const std::vector<Case>& tokenCases()
         {"private marker after a digit drops the sequence", ESC "[2?h" "x", {"reset", "reset", "text:x"}},
         {"intermediate byte", ESC "[2 q", {"reset", "reset", "csi: |2|q"}},
         {"parameter at the limit", ESC "[922337203685477570m", {"reset", "reset", "csi:|922337203685477570|m"}},
+        {"sixteen digits", ESC "[9876543210987654m", {"reset", "reset", "csi:|9876543210987654|m"}},
+        {"more parameter bytes than sixteen", ESC "[1;2;3;4;5;6;7;8;9H", {"reset", "reset", "csi:|1;2;3;4;5;6;7;8;9|H"}},
         {"parameter past the limit becomes 0", ESC "[922337203685477571;1m", {"reset", "reset", "csi:|0;1|m"}},
         {"colon right after CSI is an error", ESC "[:5m", {"reset", "reset", "error:3a@csiEntry", "text:5m"}},
         {"CAN does not cancel CSI", ESC "[1\x18" "2m", {"reset", "reset", "exec:18", "csi:|12|m"}},
@@ -409,6 +411,25 @@ TEST(EscapeSequenceParserSplits, EveryCaseGivesTheSameTokensWhereverItIsSplit)
         for (size_t k = 1; k < input.size(); ++k)
             everyByte.push_back(k);
         EXPECT_EQ(tokensInChunks(input, everyByte), whole) << c.name << ", byte by byte";
+    }
+}
+
+// A sequence with more of the read after it is taken on a faster way than one at the end of a
+// read: the same cases followed by a line of text give the same tokens and then the text's.
+TEST(EscapeSequenceParserSplits, EveryCaseGivesTheSameTokensWithALineAfterIt)
+{
+    const std::string line(32, 'x');
+    for (const Case& c : tokenCases()) {
+        RecordingParser alone;
+        alone.feed(c.input);
+        if (alone.parser.currentState() != ParserState::ground)
+            continue;
+        std::vector<std::string> expected = c.expected;
+        expected.push_back("exec:0d");
+        expected.push_back("text:" + line);
+        const std::string input = c.input + "\r" + line;
+        for (size_t a = 0; a <= c.input.size(); ++a)
+            ASSERT_EQ(tokensInChunks(input, {a}), expected) << c.name << ", split at " << a;
     }
 }
 

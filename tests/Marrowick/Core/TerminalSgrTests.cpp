@@ -57,6 +57,11 @@ TEST_F(TerminalFixture, RenditionTable)
         { "\x1b[1;31;58;5;9m\x1b[m", Attribute::defaultAttribute, {} },
         { "\x1b[1;31;58;5;9m\x1b[0m", Attribute::defaultAttribute, {} },
         { "\x1b[4;58;5;9m\x1b[1;0m", Attribute::defaultAttribute, {} },
+        { "\x1b[1;31m\x1b[0;42m", withBg(Color::ansi256(2)), {} },
+        { "\x1b[1;31m\x1b[0;97m", withFg(Color::ansi256(15)), {} },
+        { "\x1b[1;31m\x1b[0;0m", Attribute::defaultAttribute, {} },
+        { "\x1b[1;31m\x1b[0;53m", Attribute::defaultAttribute, { "Unknown SGR attribute: 53 [0, 53]" } },
+        { "\x1b[1;31m\x1b[0;4m", withStyle(CharacterStyle::underline, UnderlineStyle::single), {} },
         // Style bits on and off.
         { "\x1b[1;2m", withStyle({ CharacterStyle::bold, CharacterStyle::dim }), {} },
         { "\x1b[1;2m\x1b[22m", withStyle(CharacterStyle::none), {} },
@@ -86,6 +91,8 @@ TEST_F(TerminalFixture, RenditionTable)
         { "\x1b[31;41m\x1b[39;49m", Attribute::defaultAttribute, {} },
         // Extended colours, semicolon form.
         { "\x1b[38;5;196m", withFg(Color::ansi256(196)), {} },
+        { "\x1b[1m\x1b[48;5;17m", Attribute(Color::defaultColor(), Color::ansi256(17), CharacterStyle::bold), {} },
+        { "\x1b[38;5;1;2;3m", Attribute(Color::ansi256(1), Color::defaultColor(), CharacterStyle::dim | CharacterStyle::italic), {} },
         { "\x1b[38;5;300m", withFg(Color::ansi256(255)), {} },
         { "\x1b[38;5m", Attribute::defaultAttribute, {} },
         { "\x1b[38;5;1;1m", Attribute(Color::ansi256(1), Color::defaultColor(), CharacterStyle::bold), {} },
