@@ -87,7 +87,9 @@ std::optional<TextSearch> TextSearch::prepare(const QString& query, bool isCaseS
         search.needle_ = trimmed.toUtf8();
     } else {
         search.foldedNeedle_ = lowercased(text);
-        search.needle_ = QString::fromStdU16String(search.foldedNeedle_).toUtf8();
+        // Not through fromStdU16String: it takes a leading U+FEFF for a byte order mark and drops it.
+        search.needle_ = QString(reinterpret_cast<const QChar*>(search.foldedNeedle_.data()),
+            static_cast<qsizetype>(search.foldedNeedle_.size())).toUtf8();
     }
     search.needleIsAscii_ = Utf8::isAscii(search.needle_);
     return search;

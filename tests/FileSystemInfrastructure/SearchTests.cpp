@@ -74,6 +74,9 @@ TEST(TextSearch, FindsEachMatchingLineOnce)
     };
     for (const Case& c : cases)
         EXPECT_EQ(lines(QByteArray(c.text), QString::fromUtf8(c.query), c.caseSensitive), c.found) << c.text << " / " << c.query;
+    // A query that begins with U+FEFF keeps it whatever the case: only the line that holds it.
+    for (const bool caseSensitive : { true, false })
+        EXPECT_EQ(lines("ab\nx\uFEFFab", QChar(0xFEFF) + QStringLiteral("ab"), caseSensitive), QStringList { "2:x\uFEFFab" });
 }
 
 TEST(TextSearch, NeedsTwoCharactersAfterTrimming)
