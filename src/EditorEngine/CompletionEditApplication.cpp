@@ -1,5 +1,7 @@
 #include "EditorEngine/CompletionEditApplication.h"
 
+#include "Common/Utf16Text.h"
+
 #include "EditorEngine/CompletionSession.h"
 
 #include "Unicode/IcuRegex.h"
@@ -81,7 +83,7 @@ QString insertText(const QString& text, InsertTextFormat format)
     std::u16string out(u16(text));
     for (const auto& [regex, replacement] : snippetRules())
         out = regex.replaceAll(out, replacement);
-    return QString::fromStdU16String(out);
+    return Common::qStringFromUtf16(out);
 }
 
 QList<TextEdit> edits(const CompletionItem& item, const TextBuffer& buffer, const EditorPosition& position,

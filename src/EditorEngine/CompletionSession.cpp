@@ -1,5 +1,7 @@
 #include "EditorEngine/CompletionSession.h"
 
+#include "Common/Utf16Text.h"
+
 #include "EditorEngine/TextBuffer.h"
 
 #include "Unicode/CharacterProperties.h"
@@ -11,7 +13,7 @@ namespace {
 QString lowered(const QString& text)
 {
     const std::u16string lower = Unicode::toLower(u16(text));
-    return QString::fromUtf16(lower.data(), static_cast<qsizetype>(lower.size()));
+    return Common::qStringFromUtf16(lower);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "FileSystemInfrastructure/TextSearch.h"
 
+#include "Common/Utf16Text.h"
+
 #include "FileSystemInfrastructure/Utf8.h"
 #include "Unicode/Graphemes.h"
 
@@ -87,9 +89,7 @@ std::optional<TextSearch> TextSearch::prepare(const QString& query, bool isCaseS
         search.needle_ = trimmed.toUtf8();
     } else {
         search.foldedNeedle_ = lowercased(text);
-        // Not through fromStdU16String: it takes a leading U+FEFF for a byte order mark and drops it.
-        search.needle_ = QString(reinterpret_cast<const QChar*>(search.foldedNeedle_.data()),
-            static_cast<qsizetype>(search.foldedNeedle_.size())).toUtf8();
+        search.needle_ = Common::qStringFromUtf16(search.foldedNeedle_).toUtf8();
     }
     search.needleIsAscii_ = Utf8::isAscii(search.needle_);
     return search;

@@ -55,6 +55,7 @@ TEST(CompletionEdit, FlattensSnippetsPartially)
         { "${1:a${2:b}}", "a${2:b}" }, // the first pattern stops at the first closing brace
         { "${1|one,two|}", "${1|one,two|}" },
         { "$TM_FILENAME ${3}x", "$TM_FILENAME x" },
+        { QStringLiteral("\uFEFF${1:x}"), QStringLiteral("\uFEFFx") }, // a leading U+FEFF is text, not a byte order mark
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompletionInsertion::insertText(c.snippet, InsertTextFormat::snippet), c.inserted) << c.snippet.toStdString();

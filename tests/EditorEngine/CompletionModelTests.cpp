@@ -39,6 +39,8 @@ TEST(CompletionModel, FiltersByLowerCasedPrefixInProviderOrder)
     EXPECT_EQ(ids(CompletionSession::filter(items, QString())), (QStringList { "1", "2", "3", "4", "5" }));
     // Full lower-casing: the dotted capital I lower-cases to two units.
     EXPECT_EQ(ids(CompletionSession::filter({ item("6", "i\u0307nit") }, QStringLiteral("\u0130N"))), (QStringList { "6" }));
+    // A leading U+FEFF is part of the text typed, not a byte order mark.
+    EXPECT_EQ(ids(CompletionSession::filter({ item("7", QStringLiteral("\uFEFFpr")), item("8", "print") }, QStringLiteral("\uFEFFP"))), (QStringList { "7" }));
 }
 
 TEST(CompletionModel, OpensMovesAcceptsAndCloses)

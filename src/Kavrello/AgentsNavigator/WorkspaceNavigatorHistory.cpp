@@ -1,5 +1,7 @@
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 
+#include "Common/Utf16Text.h"
+
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/AgentsNavigator/SessionHistoryCommandPaletteProvider.h"
 #include "Unicode/IcuRegex.h"
@@ -20,7 +22,7 @@ std::u16string_view view(const QString& text)
 QString cleanedTitle(const QString& text)
 {
     static const auto marker = Unicode::IcuRegex::compile(u"\\s*session=[A-Za-z0-9-]+");
-    QString cleaned = marker ? QString::fromStdU16String(marker->replaceAll(view(text), u"")) : text;
+    QString cleaned = marker ? Common::qStringFromUtf16(marker->replaceAll(view(text), u"")) : text;
     cleaned.replace(u'|', u' ');
     return WorkspaceNavigatorStore::trimmedBlanks(cleaned);
 }

@@ -1,5 +1,7 @@
 #include "Kavrello/SidebarModel/WorkspaceTitleSlug.h"
 
+#include "Common/Utf16Text.h"
+
 #include "Unicode/CharacterProperties.h"
 #include "Unicode/Graphemes.h"
 
@@ -25,7 +27,7 @@ QString workspaceTitleSlug(const QString& title)
 QString upperCasedTitle(const QString& title)
 {
     const std::u16string upper = Unicode::toUpper(std::u16string_view(reinterpret_cast<const char16_t*>(title.utf16()), size_t(title.size())));
-    return QString::fromUtf16(upper.data(), qsizetype(upper.size()));
+    return Common::qStringFromUtf16(upper);
 }
 
 } // namespace WorkspaceSidebar

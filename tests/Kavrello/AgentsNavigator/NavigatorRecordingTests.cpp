@@ -367,7 +367,8 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
     marker.cwd = f.home() + "/project";
     marker.kind = "mystery";
     marker.goal = " session=zz";
-    marker.closingSummary = "  summary  ";
+    // Its leading U+FEFF is the agent's text, not a byte order mark.
+    marker.closingSummary = QStringLiteral("\uFEFFsummary  ");
     store("wt:" + f.home() + "/project", marker);
     PersistedAgentContext neighbour;
     neighbour.sessionId = "n-1";
@@ -389,7 +390,7 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
     EXPECT_EQ(history[3].title, "fix   the bug");
     EXPECT_TRUE(history[3].isLive);
     EXPECT_TRUE(history[3].canResume);
-    EXPECT_EQ(history[2].title, "summary");
+    EXPECT_EQ(history[2].title, QStringLiteral("\uFEFFsummary"));
     EXPECT_EQ(history[2].folderPath, "~/project");
     EXPECT_EQ(history[2].kind, AgentKind::unknown);
     EXPECT_FALSE(history[2].canResume);

@@ -43,6 +43,8 @@ TEST(WorkspaceTitleSlug, UpperCasesWithTheFullMappingOfNoLocale)
     // No Turkish dotted capital without a locale.
     EXPECT_EQ(upperCasedTitle("istanbul"), "ISTANBUL");
     EXPECT_EQ(upperCasedTitle(QString::fromUtf8("ﬁx")), "FIX");
+    // A leading U+FEFF is the title's, not a byte order mark.
+    EXPECT_EQ(upperCasedTitle(QStringLiteral("\uFEFFmain")), QStringLiteral("\uFEFFMAIN"));
 }
 
 TEST(ReorderedWorkspaceIDs, MovesInFrontOfTheTargetOrToTheEndAndReportsNoChangeAsNone)
