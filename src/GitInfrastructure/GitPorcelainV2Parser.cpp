@@ -163,9 +163,10 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
         case u'u': unmergedEntry(line, records); break;
         case u'?': {
             const QString path = GitOutputText::path(line.sliced(2));
-            // A save under way: its temporary file goes within moments and is no change of the
-            // user's. One a crash left behind stays listed: it is the user's to see.
-            if (!Platform::AtomicFile::isWriteUnderWay(QString(root + path)))
+            // A save under way, or one that ended since git looked: its temporary file goes within
+            // moments and is no change of the user's. One a crash left behind stays listed: it is
+            // the user's to see.
+            if (!Platform::AtomicFile::isPassingTemporaryFile(QString(root + path)))
                 records.append({path, std::nullopt, GitChangeStatus::untracked, GitResourceGroup::untracked});
             break;
         }

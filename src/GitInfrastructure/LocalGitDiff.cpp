@@ -173,8 +173,9 @@ GitResult<QList<GitDiffFile>> LocalGitCommands::untrackedFileDiffs(const std::op
         // workspace, not a change of this one.
         if (candidate.endsWith(u'/') && FileSystemInfrastructure::isLinkedWorktree(QFile::encodeName(folder + u'/' + candidate)))
             return;
-        // The temporary file of a save under way is no change of the user's.
-        if (Platform::AtomicFile::isWriteUnderWay(QString(folder + u'/' + candidate)))
+        // The temporary file of a save under way, or of one that ended since git looked, is no
+        // change of the user's.
+        if (Platform::AtomicFile::isPassingTemporaryFile(QString(folder + u'/' + candidate)))
             return;
         candidates << candidate;
     });

@@ -292,6 +292,16 @@ bool AtomicFile::isWriteUnderWay(QStringView path)
     return ::kill(writer, 0) == 0 || errno == EPERM;
 }
 
+bool AtomicFile::isPassingTemporaryFile(QStringView path)
+{
+    if (writerOf(path) == 0)
+        return false;
+    if (isWriteUnderWay(path))
+        return true;
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path.toString()).constData(), &status) != 0 && errno == ENOENT;
+}
+
 int AtomicFile::keepJournalIn(const QString& folder)
 {
     WritesUnderWay& writes = underWay();

@@ -54,6 +54,10 @@ public:
     // has not finished, or one named by another process that still runs. A temporary file whose
     // writer is gone is left behind by a crash, and is not under way.
     static bool isWriteUnderWay(QStringView path);
+    // Whether a listing that named `path` (git's untracked files) saw a write's passing temporary
+    // file: one under way, or one gone since, its write ended between the listing and now. A
+    // crash's leftover is still on disk, and is not passing.
+    static bool isPassingTemporaryFile(QStringView path);
 
     // Keeps a list of this process's temporary files in `folder` while they exist, and removes
     // the temporary files that processes gone before left listed there (a crash's leftovers,

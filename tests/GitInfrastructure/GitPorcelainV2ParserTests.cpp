@@ -5,6 +5,11 @@
 #include "GitInfrastructure/GitPorcelainV2Parser.h"
 #include "GitTestSupport/GitTestRepository.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
 using namespace GitDomain;
 using namespace GitInfrastructure;
 using GitTestSupport::GitTestRepository;
@@ -202,4 +207,24 @@ TEST(GitPorcelainV2Parser, MalformedAndOddLines)
     };
     EXPECT_EQ(rows(snapshot), expected);
     EXPECT_EQ(snapshot.resources[0].conflict->kind, GitConflictKind::unknown);
+}
+
+// git listed a save's temporary file, and the save ended before the listing was read: the file
+// is gone, and the changes list would keep showing it until something else changed. A crash's
+// leftover, still on disk, stays listed, as does any other file.
+TEST(GitPorcelainV2Parser, ATemporaryFileGoneSinceGitListedItIsNoChange)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString ours = QStringLiteral(".big.txt.tolva-%1-aB3dE9").arg(::getpid());
+    const QString crashed = QStringLiteral(".notes.md.tolva-2147483646-aB3dE9");
+    QFile leftover(folder.filePath(crashed));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QString text = QStringLiteral("? %1\n? %2\n? .gone.md.tolva-2147483646-aB3dE9\n? vanished.txt\n").arg(ours, crashed);
+    const std::vector<Row> expected = {
+        {crashed, GitResourceGroup::untracked, GitChangeStatus::untracked},
+        {"vanished.txt", GitResourceGroup::untracked, GitChangeStatus::untracked},
+    };
+    EXPECT_EQ(rows(GitPorcelainV2Parser::parse(text, QUrl::fromLocalFile(folder.path()))), expected);
 }

@@ -166,6 +166,36 @@ TEST(AtomicFile, WhichTemporaryFilesAreUnderWay)
     }
 }
 
+// git's listing of untracked files saw a temporary file: it is passing while its write is under
+// way or once it is gone, the write ended since; one still on disk whose writer is gone or done
+// is a leftover, the user's to see. Names of another shape never are.
+TEST(AtomicFile, WhichListedTemporaryFilesArePassing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr qint64 gone = 2147483646;
+    const struct Case {
+        QString path;
+        bool onDisk;
+        bool passing;
+    } cases[] = {
+        { temporaryName(folder.path(), QStringLiteral("a.txt"), 1), true, true },
+        { temporaryName(folder.path(), QStringLiteral("b.txt"), ::getpid()), false, true },
+        { temporaryName(folder.path(), QStringLiteral("c.txt"), ::getpid()), true, false },
+        { temporaryName(folder.path(), QStringLiteral("d.txt"), gone), false, true },
+        { temporaryName(folder.path(), QStringLiteral("e.txt"), gone), true, false },
+        { QDir(folder.path()).filePath(QStringLiteral("f.txt.tolva-1-aB3dE9")), false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.onDisk) {
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(AtomicFile::isPassingTemporaryFile(c.path), c.passing);
+    }
+}
+
 // A crashed writer's journal names its temporary files: they go at the next start, and only
 // they — a user's file of a like name, one another writer named, and the journals of running
 // processes stay.
