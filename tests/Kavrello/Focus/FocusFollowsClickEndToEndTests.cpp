@@ -248,7 +248,12 @@ protected:
                 },
                 [this] { return QStringList { diff->model().coordinator().text() }; },
                 [this] { return QList<EditorUI::DiffFileWriteBack*> { diff->model().writeBack() }; } },
-            { "all changes", [this] { return click(panelHost().findChild<QAbstractButton*>(QStringLiteral("rightPanel.sourceControl.allChangesButton"))); },
+            { "all changes",
+                [this] {
+                    // Off while the panel's git is busy, as after a write-back of an earlier round.
+                    const auto* button = panelHost().findChild<QAbstractButton*>(QStringLiteral("rightPanel.sourceControl.allChangesButton"));
+                    return button && untilWithTimers([button] { return button->isEnabled(); }) && click(button);
+                },
                 [this] {
                     review = window->findChild<EditorUI::MultibufferAllChangesView*>();
                     return review && review->isVisible() && review->model().fileCount() == files.size() && !review->model().isBuilding();
@@ -256,6 +261,27 @@ protected:
                 [this] { return QStringList { review->model().coordinator().text(), review->baseModel().coordinator().text() }; },
                 [this] { return review->model().writeBacks(); } },
         };
+    }
+    // The files a review shows that the test did not change.
+    std::string strangers(const EditorUI::MultibufferEditorModel& model) const
+    {
+        std::string text;
+        for (const auto& file : model.files()) {
+            if (!files.contains(file.display))
+                text += " \"" + file.display.toStdString() + "\"";
+        }
+        return text.empty() ? text : ", among them" + text;
+    }
+    // What a view that did not load got to, for a failure's message.
+    std::string loading() const
+    {
+        const auto* all = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        const auto* button = panelHost().findChild<QAbstractButton*>(QStringLiteral("rightPanel.sourceControl.allChangesButton"));
+        std::string text = "diffs shown " + std::to_string(std::ranges::count_if(window->findChildren<EditorUI::UnifiedDiffEditorView*>(), &QWidget::isVisible));
+        text += all ? ", all changes " + std::string(all->isVisible() ? "shown" : "hidden") + " with " + std::to_string(all->model().fileCount())
+                + " files" + (all->model().isBuilding() ? ", building" : "") + strangers(all->model())
+                    : ", no all changes";
+        return text + (button && !button->isEnabled() ? ", its button disabled" : "");
     }
     bool filesUnchanged() const
     {
@@ -320,8 +346,10 @@ TEST_F(FocusFollowsClickWhileLoading, AViewAskedForHasTheKeysOnceLoadedWhenTheUs
     int token = 1;
     for (const AskedView& view : askedViews()) {
         SCOPED_TRACE(view.name);
+        QElapsedTimer asked;
+        asked.start();
         ASSERT_TRUE(view.ask());
-        ASSERT_TRUE(untilWithTimers(view.shown));
+        ASSERT_TRUE(untilWithTimers(view.shown, 60000)) << "not loaded " << asked.elapsed() << " ms after it was asked for: " << loading();
         const QString typed = QStringLiteral("kept%1").arg(token++);
         ASSERT_TRUE(type(typed));
         EXPECT_TRUE(untilWithTimers([&] { return view.texts().join(u'\n').contains(typed); }, 5000));

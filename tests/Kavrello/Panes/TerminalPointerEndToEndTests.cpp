@@ -451,7 +451,13 @@ TEST_F(TerminalPointer, ACtrlClickedUrlEndingShortOfTheEdgeOpensWholeAndAFailure
     for (const char* next : { "remote:", "me@box:~$ ls" }) {
         QFile::remove(opened);
         run(QStringLiteral("clear; printf '%1\\n%2\\n'").arg(line, QString::fromLatin1(next)));
-        ASSERT_TRUE(processEventsUntil([&] { return rowStarting(line.toStdString()).has_value(); }));
+        // The line with this round's next line under it: the last round's stays on view until the
+        // shell clears the screen.
+        const auto printed = [&] {
+            const auto at = rowStarting(line.toStdString());
+            return at && rowText(screen(), *at + 1).starts_with(next);
+        };
+        ASSERT_TRUE(processEventsUntil(printed));
         const std::int64_t row = *rowStarting(line.toStdString());
         ASSERT_TRUE(moveTo(cell(cols - 8, row)));
         ASSERT_TRUE(withControl([&] { return processEventsUntil([&] { return pane()->linkHighlightRange().has_value(); }, 5000)
