@@ -21,8 +21,9 @@
 // through MIT-SHM). The worst and the median of each 50 are reported.
 //
 // Usage: TolvaFloodBench [--rounds N] [--mib N] [--keys N] [--no-keys] [--keys-only] [--gpu-only]
-//                        [--painter-only] [--streams ascii,mixed,redraw,sync] [--tolva PATH ...]
-//        (default 5 rounds of 16 MiB streams, medians reported; 50 keys a case). With
+//                        [--painter-only] [--streams ascii,mixed,redraw,sync] [--each-round] [--tolva PATH ...]
+//        (default 5 rounds of 16 MiB streams, medians reported, --each-round lists every flood as
+//        it ends; 50 keys a case). With
 //        TOLVA_FLOOD_SHOTS=DIR set, pictures of the key phase's window (PPM) are written there.
 //        With TOLVA_FLOOD_PERF=DIR set, the main thread of each tolva is recorded by perf
 //        (DWARF call graphs) through each flood of the last round, into DIR/STREAM-SUBJECT.data.
@@ -758,6 +759,7 @@ int main(int argc, char** argv)
     int keys = 50;
     bool floods = true;
     bool keysToo = true;
+    bool eachRound = false;
     bool gpu = true;
     bool painter = true;
     std::vector<std::string> binaries;
@@ -770,6 +772,8 @@ int main(int argc, char** argv)
             mib = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
         else if (argument == "--keys" && i + 1 < argc)
             keys = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--each-round")
+            eachRound = true;
         else if (argument == "--no-keys")
             keysToo = false;
         else if (argument == "--keys-only")
@@ -788,7 +792,7 @@ int main(int argc, char** argv)
                     kinds.push_back(kind);
         } else {
             std::fprintf(stderr, "usage: TolvaFloodBench [--rounds N] [--mib N] [--keys N] [--no-keys] [--keys-only] [--gpu-only] "
-                                 "[--painter-only] [--streams ascii,mixed,redraw,sync] [--tolva PATH ...]\n");
+                                 "[--painter-only] [--streams ascii,mixed,redraw,sync] [--each-round] [--tolva PATH ...]\n");
             return 2;
         }
     }
@@ -894,6 +898,10 @@ int main(int argc, char** argv)
                         figures.ratio.values.push_back(ms / *floorMs);
                     figures.cpuMsPer16MiB.values.push_back(static_cast<double>(cpuAfter - cpuBefore) / 1e6 * mib16 / sizes[f]);
                     figures.frames.values.push_back(static_cast<double>(instance->frames().frames()));
+                    if (eachRound)
+                        std::printf("    round %d %-26s %-20s %8.1f ms  floor %8.1f ms  main CPU %7.1f ms  %3.0f frames\n", round + 1,
+                            FloodStreams::name(kinds[f]), subjects[s].label.c_str(), ms, floorMs.value_or(0.0),
+                            figures.cpuMsPer16MiB.values.back(), figures.frames.values.back());
                     instance->settle(300);
                 }
             }
