@@ -129,7 +129,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         rowsBuilt_ = 0;
         glyphTimeSpent_ = 0;
         textsPlaced_ = 0;
-        frameGlyphBudget_ = view->outputOutrunsFrames() ? std::min(glyphBudget_, NewGlyphBudget::floodSeconds) : glyphBudget_;
+        frameGlyphBudget_ = view->newGlyphShare(glyphBudget_);
     }
     rowsDeferred_ = 0;
     deferredGlyphsFrame_.reset();

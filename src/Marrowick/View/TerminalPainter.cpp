@@ -47,7 +47,7 @@ struct TerminalPainter::DrawPass {
     // What new texts cost this pass (view clock, nanoseconds), and the painter of the canvas
     // their glyphs are drawn on first.
     std::uint64_t newTextNs = 0;
-    double newTextBudgetNs = NewGlyphBudget::seconds * 1e9;
+    double newTextBudgetNs = 0;
     int newTexts = 0;
     std::optional<QPainter> rasterPainter;
     // The row being drawn left some cells without their glyphs.
@@ -117,8 +117,7 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     pass.textRight = dirtyRect.right() + 2 * pass.cell.width();
     pass.terminalCols = terminal->cols();
     pass.imageScale = view_.getImageScale();
-    if (view_.outputOutrunsFrames())
-        pass.newTextBudgetNs = NewGlyphBudget::floodSeconds * 1e9;
+    pass.newTextBudgetNs = view_.newGlyphShare(NewGlyphBudget::seconds) * 1e9;
     const bool alternate = terminal->isAlternateBufferActive();
     for (const auto& [key, record] : terminal->kittyGraphicsState.placementsByKey) {
         if (record.isVirtual && record.isAlternateBuffer == alternate)

@@ -601,9 +601,10 @@ public:
     bool pendingMetalDisplay() const { return pendingMetalDisplay_; }
     // Whether more output waits to be fed after what is fed now.
     bool outputStreaming() const { return moreOutputQueued(); }
-    // More than a screenful of output came since the last frame, or more waits: what a frame
-    // draws now is soon drawn over.
-    bool outputOutrunsFrames() const;
+    // The share of a frame that texts never drawn before may take, `atRest` when output does not
+    // outrun frames: while more than a screenful came since the last frame, or more waits, what
+    // a frame draws is soon drawn over, and it takes the smaller flood share.
+    double newGlyphShare(double atRest) const;
     // Redraws every shown row on whichever path draws.
     void redrawAll();
     // The GL view lost its renderer (a new context that could not be set up): logged, and the view

@@ -5,6 +5,7 @@
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/KeyEchoPriority.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
+#include "Marrowick/View/NewGlyphBudget.h"
 #include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/TerminalDebugView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
@@ -161,9 +162,11 @@ void TerminalView::frameDrawn(std::uint64_t startNs)
     lastFrameCostNs_ = lastFrameEndNs_ >= startNs ? lastFrameEndNs_ - startNs : 0;
 }
 
-bool TerminalView::outputOutrunsFrames() const
+double TerminalView::newGlyphShare(double atRest) const
 {
-    return moreOutputQueued() || (terminal_ && bytesSinceFrame_ >= static_cast<std::uint64_t>(terminal_->cols() * terminal_->rows()));
+    const bool outruns
+        = moreOutputQueued() || (terminal_ && bytesSinceFrame_ >= static_cast<std::uint64_t>(terminal_->cols() * terminal_->rows()));
+    return outruns ? std::min(atRest, NewGlyphBudget::floodSeconds) : atRest;
 }
 
 void TerminalView::gpuFrameRead()
