@@ -1,10 +1,14 @@
 // What the Source Control tab says about a repository git refuses, in tolva's window on an X
 // display with real git, clicks through the X server: a stage refused for another process's lock
-// names the lock file, and a repository git will not read is named with git's reason.
+// names the lock file, a repository git will not read is named with git's reason, and a save's
+// temporary file that git saw just before it went is never listed.
 #include "SourceControlWindowSupport.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -28,6 +32,66 @@ protected:
 
     GitTestRepository repository;
 };
+
+// git lists the folder in the moment a save's temporary file is still there, and the save has
+// renamed it away by the time the listing is read: the tab shows the file the user changed, never
+// the one already gone. Here git's status is the moment: the file is gone once it has looked.
+class SourceControlWhileASaveEnds : public SourceControlStatus {
+protected:
+    void prepareOptions(KavrelloApplication::Options& options) override
+    {
+        SourceControlStatus::prepareOptions(options);
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        ASSERT_FALSE(git.isEmpty());
+        ASSERT_TRUE(wrapperFolder.isValid());
+        const QString wrapper = wrapperFolder.filePath(QStringLiteral("git"));
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n'%1' \"$@\"\nstatus=$?\n"
+                                    "for argument in \"$@\"; do [ \"$argument\" = status ] && rm -f '%2'; done\n"
+                                    "exit $status\n")
+                         .arg(git, temporary())
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        options.gitExecutable = wrapper;
+    }
+    // This process's save of a.txt, as its temporary file is named.
+    QString temporaryName() const { return QStringLiteral(".a.txt.tolva-%1-aB3dE9").arg(::getpid()); }
+    QString temporary() const { return repository.absolute(temporaryName()); }
+    // What the tab's list shows, row by row.
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        const QAbstractItemView* list = changeList();
+        for (int row = 0; list && list->isVisible() && row < list->model()->rowCount(); ++row)
+            rows << list->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        return rows;
+    }
+
+    QTemporaryDir wrapperFolder;
+};
+
+TEST_F(SourceControlWhileASaveEnds, ATemporaryFileGoneSinceGitListedItIsNeverShown)
+{
+    QFile file(temporary());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_NO_FATAL_FAILURE(showTab(WorkspacePanelDomain::WorkspacePanelTab::sourceControl));
+    bool shownGone = false;
+    const auto look = [&] {
+        const QStringList rows = shownRows();
+        shownGone = shownGone || rows.contains(temporaryName());
+        return rows;
+    };
+    ASSERT_TRUE(untilWithTimers([&] { return look().contains(QStringLiteral("a.txt")) && !QFile::exists(temporary()); }))
+        << shownRows().join(u',').toStdString();
+    // And through the refreshes that follow.
+    untilWithTimers([&] { return look().isEmpty() && false; }, 1500);
+    EXPECT_FALSE(shownGone);
+    EXPECT_TRUE(look().contains(QStringLiteral("a.txt")));
+}
 
 // Staging while another git process holds the index's lock fails, and the tab says why in git's
 // words from their first line: the lock file it could not create, then what to do about it.
