@@ -186,6 +186,7 @@ public:
 
     // ---- Definitions and references ----
     void setDefinitionProvider(std::shared_ptr<EditorEngine::DefinitionProvider> provider);
+    const std::shared_ptr<EditorEngine::DefinitionProvider>& definitionProvider() const { return definitionProvider_; }
     void setReferenceProvider(std::shared_ptr<EditorEngine::ReferenceProvider> provider);
     void requestDefinition(qint64 offset);
     void goToDefinitionAtCaret();

@@ -423,16 +423,28 @@ TEST_F(FocusFollowsClick, TheEditorGoToDefinitionOrATabClickShowsTakesTheKeys)
     ASSERT_TRUE(untilWithTimers([&] { return shows("return make_point") && text()->isEditable(); }));
     EditorUI::EditorCoordinator* coordinator = WindowTesting::focusedEditorGroup(*window)->editor()->coordinator();
     ASSERT_TRUE(untilWithTimers([&] { return coordinator->completionSourceStatus().isConnected; }, 30000));
-    // clangd knows where make_point is defined once its index holds point.c.
-    ASSERT_TRUE(untilWithTimers([&] { return !QDir(folder + QStringLiteral("/.cache/clangd/index")).entryList({ QStringLiteral("point.c.*") }).isEmpty(); }, 60000));
-
-    // The user clicks on the call and presses F12.
+    // clangd knows where make_point is defined once its index holds point.c. The index is served
+    // a moment after its files are on disk, and until then the answer is the declaration in point.h:
+    // ask until the answer is point.c.
     EditorUI::EditorTextView* caller = text();
     const qint64 call = caller->document()->text().indexOf(QStringLiteral("make_point")) + 3;
+    const auto definedInPointC = [&] {
+        auto answer = coordinator->definitionProvider()->definitions(
+            EditorDomain::EditorDefinitionRequest { coordinator->document(), coordinator->buffer().lineColumn(call) }, coordinator->buffer());
+        if (!untilWithTimers([&] { return answer.isFinished(); }, 10000) || !answer.isResultReadyAt(0))
+            return false;
+        const QList<EditorDomain::EditorDefinitionLocation> locations = answer.result();
+        return std::ranges::any_of(locations, [](const auto& location) { return location.document.id.rawValue.endsWith(QStringLiteral("/point.c")); });
+    };
+    ASSERT_TRUE(untilWithTimers([&] { return coordinator->definitionProvider() != nullptr; }, 30000));
+    ASSERT_TRUE(untilWithTimers(definedInPointC, 60000)) << "clangd never found make_point's definition";
+
+    // The user clicks on the call and presses F12.
     ASSERT_TRUE(clickAt(caller->viewport(), (caller->caretRect(call).center() - caller->scrollOffset()).toPoint()));
     ASSERT_TRUE(untilWithTimers([&] { return caller->hasFocus(); }));
     ASSERT_TRUE(key("F12"));
-    ASSERT_TRUE(untilWithTimers([&] { return shows("return p;"); }, 20000)) << "point.c did not open";
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return p;"); }, 20000))
+        << "point.c did not open; shown: " << (text() ? text()->document()->text().left(80).toStdString() : std::string("no editor"));
     EditorUI::EditorTextView* definition = text();
     EXPECT_TRUE(untilWithTimers([&] { return definition->hasFocus(); }, 5000));
 
