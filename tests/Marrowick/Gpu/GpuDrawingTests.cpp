@@ -1127,9 +1127,18 @@ TEST(GpuFramePacing, WhileOutputWaitsAnUpdateLeavesTheDriverToFinishTheFrameBefo
     const auto frames = gl.framesDrawn();
     ASSERT_TRUE(gl.readPending()) << "a whole screen is read once the driver has drawn it";
     ASSERT_TRUE(gl.renderer()->frameInFlight());
+    // Waiting shows as a read: the driver may finish the first frame on its own meanwhile, and the
+    // update may then draw the next one, but it never reads.
+    int reads = 0;
+    gl.frameRead = [&, shown = gl.frameRead] {
+        ++reads;
+        shown();
+    };
     view->feed(screen('b'));
     view->performDisplayUpdate();
-    EXPECT_EQ(gl.framesDrawn(), frames) << "the update waited for the driver";
+    EXPECT_EQ(reads, 0) << "the update waited for the driver";
+    EXPECT_TRUE(gl.readPending());
+    EXPECT_LE(gl.framesDrawn(), frames + 1);
     view->queued = false;
     ASSERT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > frames && !gl.readPending() && !gl.renderer()->frameInFlight(); }));
     const QImage shown = gl.grabFramebuffer();
