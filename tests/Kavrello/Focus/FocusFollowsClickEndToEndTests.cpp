@@ -163,26 +163,16 @@ protected:
     void prepareOptions(KavrelloApplication::Options& options) override
     {
         FocusFollowsClick::prepareOptions(options);
-        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-        ASSERT_FALSE(git.isEmpty());
-        ASSERT_TRUE(gitFolder.isValid());
         gate = gitFolder.filePath(QStringLiteral("gate"));
-        const QString wrapper = gitFolder.filePath(QStringLiteral("git"));
-        QFile script(wrapper);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n"
-                                    "for argument in \"$@\"; do\n"
-                                    "    if [ \"$argument\" = diff ]; then\n"
-                                    "        while [ -e '%1' ]; do sleep 0.02; done\n"
-                                    "        break\n"
-                                    "    fi\n"
-                                    "done\n"
-                                    "exec '%2' \"$@\"\n")
-                         .arg(gate, git)
-                         .toUtf8());
-        script.close();
-        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        options.gitExecutable = wrapper;
+        useGitWrapper(options, gitFolder,
+            QStringLiteral("for argument in \"$@\"; do\n"
+                           "    if [ \"$argument\" = diff ]; then\n"
+                           "        while [ -e '%1' ]; do sleep 0.02; done\n"
+                           "        break\n"
+                           "    fi\n"
+                           "done\n"
+                           "exec \"$git\" \"$@\"\n")
+                .arg(gate));
     }
     // Closes the gate: git's diffs wait until it opens, at the latest when the guard it gives goes.
     [[nodiscard]] auto closeTheGate() const

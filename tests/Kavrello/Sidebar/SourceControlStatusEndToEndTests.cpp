@@ -41,20 +41,11 @@ protected:
     void prepareOptions(KavrelloApplication::Options& options) override
     {
         SourceControlStatus::prepareOptions(options);
-        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-        ASSERT_FALSE(git.isEmpty());
-        ASSERT_TRUE(wrapperFolder.isValid());
-        const QString wrapper = wrapperFolder.filePath(QStringLiteral("git"));
-        QFile script(wrapper);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n'%1' \"$@\"\nstatus=$?\n"
-                                    "for argument in \"$@\"; do [ \"$argument\" = status ] && rm -f '%2'; done\n"
-                                    "exit $status\n")
-                         .arg(git, temporary())
-                         .toUtf8());
-        script.close();
-        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        options.gitExecutable = wrapper;
+        useGitWrapper(options, wrapperFolder,
+            QStringLiteral("\"$git\" \"$@\"\nstatus=$?\n"
+                           "for argument in \"$@\"; do [ \"$argument\" = status ] && rm -f '%1'; done\n"
+                           "exit $status\n")
+                .arg(temporary()));
     }
     // This process's save of a.txt, as its temporary file is named.
     QString temporaryName() const { return QStringLiteral(".a.txt.tolva-%1-aB3dE9").arg(::getpid()); }

@@ -12,7 +12,10 @@
 #include "WorkspacePanel/Views/GitResourceRowView.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace Kavrello::Testing {
 
@@ -34,6 +37,21 @@ protected:
         const QPoint global = widget->mapToGlobal(local);
         return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) })
             && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    // The window runs a shell script of the test's in place of git, made in `folder`; the script
+    // finds the real git in "$git".
+    static void useGitWrapper(KavrelloApplication::Options& options, const QTemporaryDir& folder, const QString& body)
+    {
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        ASSERT_FALSE(git.isEmpty());
+        ASSERT_TRUE(folder.isValid());
+        const QString wrapper = folder.filePath(QStringLiteral("git"));
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ngit='%1'\n").arg(git).toUtf8() + body.toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        options.gitExecutable = wrapper;
     }
     KavrelloWorkspacePanelModel& panelModel() const { return *window->rootView().context().workspacePanelModel(); }
     KavrelloWorkspacePanelHost& panelHost() const { return *window->rootView().shellView().rightPanel(); }
