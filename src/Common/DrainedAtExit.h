@@ -66,6 +66,17 @@ inline void addExitStep(ExitStep step)
     all.steps.push_back(std::move(step));
 }
 
+struct DrainedPools {
+    std::mutex mutex;
+    std::vector<QThreadPool*> pools;
+};
+
+inline DrainedPools& drainedPools()
+{
+    static DrainedPools* const pools = new DrainedPools;
+    return *pools;
+}
+
 } // namespace Detail
 
 // Threads of our own that still run when main returns meet statics (Qt's among them) already
@@ -88,7 +99,26 @@ inline QThreadPool* makeDrainedPool(const QString& name, int maxThreads = -1, QT
     if (priority != QThread::InheritPriority)
         pool->setThreadPriority(priority);
     Detail::addExitStep({ [pool] { pool->waitForDone(); }, true });
+    {
+        Detail::DrainedPools& all = Detail::drainedPools();
+        const std::lock_guard lock(all.mutex);
+        all.pools.push_back(pool);
+    }
     return pool;
+}
+
+// Waits until the drained pools hold no work: what an application left to write (a copy of
+// unsaved text, say) is on disk before its folders go.
+inline void finishDrainedWork()
+{
+    std::vector<QThreadPool*> pools;
+    {
+        Detail::DrainedPools& all = Detail::drainedPools();
+        const std::lock_guard lock(all.mutex);
+        pools = all.pools;
+    }
+    for (auto pool = pools.rbegin(); pool != pools.rend(); ++pool)
+        (*pool)->waitForDone();
 }
 
 } // namespace Common

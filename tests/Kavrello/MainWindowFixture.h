@@ -2,6 +2,7 @@
 
 // tolva's main window on a real X display (Xvfb, started by the fixture), with xdotool to type
 // and click through the X server as a user would.
+#include "Common/DrainedAtExit.h"
 #include "Kavrello/App/KavrelloApplication.h"
 #include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
@@ -76,6 +77,9 @@ protected:
     void TearDown() override
     {
         application.reset();
+        // Writes the application left on its pools land in its folders, not in folders made
+        // again after they were removed.
+        Common::finishDrainedWork();
         restoreEnvironment();
         folders.reset();
         settleAnimationTimer();

@@ -2,6 +2,7 @@
 
 #include "../Workspace/WorkspaceTestSupport.h"
 #include "../../EventLoopTestSupport.h"
+#include "Common/DrainedAtExit.h"
 #include "Kavrello/App/KavrelloApplication.h"
 #include "Kavrello/Window/KavrelloMainContent.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
@@ -89,7 +90,12 @@ protected:
             GTEST_SKIP() << "needs /bin/bash";
         application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
     }
-    void TearDown() override { application.reset(); }
+    void TearDown() override
+    {
+        application.reset();
+        // What the application left to write lands before its folders go.
+        Common::finishDrainedWork();
+    }
 
     KavrelloMainWindow* open()
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kavrello/Workspace/KavrelloSessionWriter.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceStore.h"
 #include "TerminalDomain/TerminalPaneIDGenerating.h"
 
@@ -67,6 +68,13 @@ struct StoreFixture {
         dependencies.paneIDGenerator = std::make_shared<CountingPaneIDs>();
         dependencies.now = [] { return QDateTime(QDate(2026, 12, 14), QTime(1, 2, 3, 450), Qt::UTC); };
         store = std::make_unique<KavrelloWorkspaceStore>(std::move(dependencies));
+    }
+
+    // The store's last write lands in its folder before the folder goes.
+    ~StoreFixture()
+    {
+        store.reset();
+        KavrelloSessionWriter::shared().waitUntilIdle();
     }
 
     QString sessionFile() const { return KavrelloSessionPersistence::filePath(store->sessionID(), directory); }
