@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/DrainedAtExit.h"
 #include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
@@ -60,7 +61,14 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         makeStore();
     }
-    void TearDown() override { saver.real.waitForIdle(); }
+    void TearDown() override
+    {
+        // What the store leaves to its pools (a copy of unsaved text, dropping one) lands before
+        // the data folder goes.
+        store.reset();
+        saver.real.waitForIdle();
+        Common::finishDrainedWork();
+    }
 
     void makeStore(std::optional<EditorDomain::EditorWindowState> state = std::nullopt)
     {

@@ -1,5 +1,7 @@
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
+#include "Common/DrainedAtExit.h"
+
 #include "EventLoopTestSupport.h"
 #include "FakeTimerSource.h"
 
@@ -47,6 +49,8 @@ struct ActivityFixture : ::testing::Test {
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
     bool waitForFile() { return Testing::processEventsUntil([this] { return QFile::exists(file); }, 5000); }
+    // A store's last write, started as it went, lands before the sandbox goes.
+    void TearDown() override { Common::finishDrainedWork(); }
 };
 
 TEST_F(ActivityFixture, RepeatedStateKeepsItsTimeAndWritesNothingWhileAChangedDetailIsSavedAfterTheDelay)

@@ -7,6 +7,7 @@
 
 #include "EditorDomain/EditorComparisonDocument.h"
 #include "GitEditorIntegration/GitDiffComparisonAdapter.h"
+#include "FileSystemInfrastructure/OrderedFileWriter.h"
 #include "GitInfrastructure/LocalGitService.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,8 @@ struct ThreeFiles {
         repository.write("c.txt", "aaaa\n");
         repository.git({ "add", "-N", "c.txt" });
     }
+    // An edit's write back, still on its way when the review went, lands before the repository goes.
+    ~ThreeFiles() { FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle(); }
 
     std::vector<EditorDomain::EditorComparisonDocument> documents()
     {
