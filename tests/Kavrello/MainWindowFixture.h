@@ -77,13 +77,13 @@ protected:
     void TearDown() override
     {
         application.reset();
-        // Writes the application left on its pools land in its folders, not in folders made
-        // again after they were removed.
+        // What the application left to write (on its pools, or in stores that go with the Qt
+        // application) lands in its folders, not in folders made again after they were removed.
         Common::finishDrainedWork();
-        restoreEnvironment();
-        folders.reset();
         settleAnimationTimer();
         qtApplication.reset();
+        restoreEnvironment();
+        folders.reset();
     }
     // Changes the process's environment while an application may run; the first value a name had
     // comes back once the application is gone.
