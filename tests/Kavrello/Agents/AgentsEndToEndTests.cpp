@@ -81,9 +81,11 @@ protected:
     void TearDown() override
     {
         application.reset();
+        // What the application left to write lands before its folders go.
+        Common::finishDrainedWork();
+        qtApplication.reset();
         environmentChanges.restore();
         folders.reset();
-        qtApplication.reset();
     }
 
     // The fake `codex` on the shells' PATH with Tolva's hooks installed, a folder "project" to run
