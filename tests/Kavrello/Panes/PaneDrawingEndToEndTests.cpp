@@ -145,12 +145,14 @@ protected:
             const QString mark = QStringLiteral("%1-pane-%2").arg(step).arg(++index);
             view->send(QStringLiteral("echo %1-done\r").arg(mark).toStdString());
             const std::string expected = (mark + QStringLiteral("-done")).toStdString();
+            std::string all;
             ASSERT_TRUE(::Testing::processEventsUntil([&] {
                 const auto text = view->getTerminal().textOfBuffer(Marrowick::Terminal::BufferKind::normal);
-                const std::string all(text ? reinterpret_cast<const char*>(text->data.data()) : "", text ? text->data.size() : 0);
+                all.assign(text ? reinterpret_cast<const char*>(text->data.data()) : "", text ? text->data.size() : 0);
                 // The echoed line, not only the typed command.
                 return all.find("\n" + expected) != std::string::npos;
-            })) << step.toStdString();
+            })) << step.toStdString() << ": " << view->objectName().toStdString() << " shows \"" << all.substr(all.size() > 400 ? all.size() - 400 : 0)
+                << "\"";
         }
     }
 
