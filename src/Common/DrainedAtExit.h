@@ -19,6 +19,8 @@ struct ExitStep {
     std::function<void()> run;
     // Run at the end of every application the process makes, not only the first.
     bool everyApplication = false;
+    // The drained pool this step waits for, if it is one.
+    QThreadPool* pool = nullptr;
 };
 
 struct ExitSteps {
@@ -66,17 +68,6 @@ inline void addExitStep(ExitStep step)
     all.steps.push_back(std::move(step));
 }
 
-struct DrainedPools {
-    std::mutex mutex;
-    std::vector<QThreadPool*> pools;
-};
-
-inline DrainedPools& drainedPools()
-{
-    static DrainedPools* const pools = new DrainedPools;
-    return *pools;
-}
-
 } // namespace Detail
 
 // Threads of our own that still run when main returns meet statics (Qt's among them) already
@@ -98,12 +89,7 @@ inline QThreadPool* makeDrainedPool(const QString& name, int maxThreads = -1, QT
         pool->setMaxThreadCount(maxThreads);
     if (priority != QThread::InheritPriority)
         pool->setThreadPriority(priority);
-    Detail::addExitStep({ [pool] { pool->waitForDone(); }, true });
-    {
-        Detail::DrainedPools& all = Detail::drainedPools();
-        const std::lock_guard lock(all.mutex);
-        all.pools.push_back(pool);
-    }
+    Detail::addExitStep({ [pool] { pool->waitForDone(); }, true, pool });
     return pool;
 }
 
@@ -113,9 +99,11 @@ inline void finishDrainedWork()
 {
     std::vector<QThreadPool*> pools;
     {
-        Detail::DrainedPools& all = Detail::drainedPools();
+        Detail::ExitSteps& all = Detail::exitSteps();
         const std::lock_guard lock(all.mutex);
-        pools = all.pools;
+        for (const Detail::ExitStep& step : all.steps)
+            if (step.pool)
+                pools.push_back(step.pool);
     }
     for (auto pool = pools.rbegin(); pool != pools.rend(); ++pool)
         (*pool)->waitForDone();

@@ -7,7 +7,6 @@
 #include <QAbstractItemView>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -78,8 +77,11 @@ TEST_F(SourceControlWhileASaveEnds, ATemporaryFileGoneSinceGitListedItIsNeverSho
     };
     ASSERT_TRUE(untilWithTimers([&] { return look().contains(QStringLiteral("a.txt")) && !QFile::exists(temporary()); }))
         << shownRows().join(u',').toStdString();
-    // And through the refreshes that follow.
-    untilWithTimers([&] { return look().isEmpty() && false; }, 1500);
+    // And through the refreshes that follow: the tab is watched for another 1.5 s.
+    untilWithTimers([&] {
+        look();
+        return false;
+    }, 1500);
     EXPECT_FALSE(shownGone);
     EXPECT_TRUE(look().contains(QStringLiteral("a.txt")));
 }
